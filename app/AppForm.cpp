@@ -119,6 +119,13 @@ void TBroltMemoAppForm::BuildWidgets() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");
     bar->setSizeGripEnabled(false);
+    // Shown while the book's file may not be written, from the moment it opens.
+    statusReadOnly = new QLabel("読み取り専用", bar);
+    statusReadOnly->setObjectName("statusReadOnly");
+    statusReadOnly->setToolTip(
+        "このファイルには書き込めません。保存するには別の名前を付けてください。");
+    statusReadOnly->setVisible(false);
+    bar->addPermanentWidget(statusReadOnly);
     statusPanel1 = new QLabel(bar);
     statusPanel1->setObjectName("statusPanel1");
     statusPanel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -198,6 +198,7 @@ class TBroltMemoAppForm : public QMainWindow {
     QWidget* pnlContent = nullptr;
     QLabel* lblEntryWord = nullptr;
     QPlainTextEdit* memoContent = nullptr;
+    QLabel* statusReadOnly = nullptr;
     QLabel* statusPanel1 = nullptr;
     QLabel* statusPanel2 = nullptr;
     QPointer<QWidget> lastControl;  // focused last, the menu bar aside

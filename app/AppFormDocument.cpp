@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 
 #include <exception>
 
@@ -10,6 +11,7 @@
 #include "app/Settings.h"
 #include "app/UiSeam.h"
 #include "app/WaitCursor.h"
+#include "memo/SafeSave.h"
 #include "support/Message.h"
 #include "support/PathString.h"
 
@@ -24,8 +26,25 @@ QString FromPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-void ShowException(const std::exception& e) {
-    ShowMessageText(QString::fromUtf8(e.what()), MB_ICONEXCLAMATION);
+// What a file that is probably no memo book holds, and what a save does with it.
+QString SuspiciousText(const MemoLoadReport& report) {
+    QString text = "このファイルはメモファイルではない可能性があります。\n";
+    if (report.nulBytes > 0) {
+        text += QString("NUL バイト: %1 個\n").arg(report.nulBytes);
+    }
+    if (report.invalidBytes > 0) {
+        text += QString("Shift-JIS として正しくないバイト: %1 個\n").arg(report.invalidBytes);
+    }
+    if (report.nulBytes > 0 || report.invalidBytes > 0) {
+        text += "保存すると、これらのバイトは読み込んだとおりに書き戻されます。\n";
+    }
+    if (report.unreadBytes > 0) {
+        text += QString(
+                    "終わりの印 (1Ah) の後の %1 バイトは読み込まれていません。"
+                    "保存すると、この部分は失われます。\n")
+                    .arg(report.unreadBytes);
+    }
+    return text.trimmed();
 }
 
 }  // namespace
@@ -61,6 +80,7 @@ void TBroltMemoAppForm::UpdateTitle() {
     const QString shown =
         name.empty() ? QString::fromStdString(Message(4)) : FromPath(name.file_name());
     setWindowTitle(shown + QString::fromStdString(Message(1)));
+    statusReadOnly->setVisible(memoDoc.ReadOnly());
 }
 
 void TBroltMemoAppForm::NewDocument() {
@@ -74,10 +94,14 @@ bool TBroltMemoAppForm::OpenDocument(const std::string& path) {
         WaitCursor cursor;
         path_string resolved(path);
         resolved.resolve_disk_name();  // a missing file fails in Open below
-        const std::size_t duplicates = memoDoc.Open(resolved);
+        MemoLoadReport report;
+        const std::size_t duplicates = memoDoc.Open(resolved, &report);
         cursor.Restore();
         if (duplicates > 0) {
             ShowMessageId(20, MB_ICONINFORMATION);
+        }
+        if (report.Suspicious()) {
+            ShowMessageText(SuspiciousText(report), MB_ICONEXCLAMATION, FromPath(resolved));
         }
         recentFiles->AddFile(resolved);
         opened = true;
@@ -91,6 +115,17 @@ bool TBroltMemoAppForm::OpenDocument(const std::string& path) {
 int TBroltMemoAppForm::SaveDocument(bool useCurrentName) {
     try {
         std::string path = memoDoc.FileName();
+        // A book the user may not write is never replaced unasked: the save
+        // goes under another name, or not at all.
+        if (useCurrentName && !path.empty() && IsReadOnlyBook(path)) {
+            const QString question =
+                "「%1」は読み取り専用のため、上書き保存できません。\n別の名前で保存しますか？";
+            if (ShowMessageText(question.arg(FromPath(path_string(path).file_name())),
+                                MB_YESNO | MB_ICONQUESTION, FromPath(path)) != IDYES) {
+                return -1;
+            }
+            useCurrentName = false;  // the book takes the new name
+        }
         if (!useCurrentName || path.empty()) {
             // The dialog keeps the name it last showed, also when cancelled.
             if (!path.empty()) {
@@ -173,7 +208,7 @@ bool TBroltMemoAppForm::FormCloseQuery() {
                 case -1:
                     return false;
                 default:
-                    return ShowMessageId(16, MB_YESNO | MB_ICONQUESTION) == IDYES;
+                    return ShowMessageId(16, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
             }
         case IDNO:
             return true;
@@ -183,7 +218,8 @@ bool TBroltMemoAppForm::FormCloseQuery() {
 }
 
 void TBroltMemoAppForm::ExitWithCancelItemClick() {
-    if (ReadSaveAlways() || ShowMessageId(17, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (ReadSaveAlways() ||
+        ShowMessageId(17, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
         memoDoc.SetModified(false);
         close();
     }

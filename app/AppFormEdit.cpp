@@ -26,10 +26,6 @@ QString WithCrLf(QString text) {
     return text;
 }
 
-void ShowFailure(const std::exception& e) {
-    ShowMessageText(QString::fromUtf8(e.what()), MB_ICONEXCLAMATION);
-}
-
 }  // namespace
 
 QString TBroltMemoAppForm::ContentSelection() const {
@@ -58,7 +54,7 @@ void TBroltMemoAppForm::actUndoExecute() {
     try {
         memoDoc.Undo();
     } catch (const std::exception& e) {
-        ShowFailure(e);  // the history is as it was
+        ShowException(e);  // the history is as it was
     }
     RefreshEntryList(false);
 }
@@ -67,7 +63,7 @@ void TBroltMemoAppForm::actRedoExecute() {
     try {
         memoDoc.Redo();
     } catch (const std::exception& e) {
-        ShowFailure(e);
+        ShowException(e);
     }
     RefreshEntryList(false);
 }
@@ -100,7 +96,7 @@ void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
     } catch (const std::exception& e) {
         // The failed command left nothing behind, but a rename's deletion
         // may have gone through: the list must show the book as it is.
-        ShowFailure(e);
+        ShowException(e);
     }
     RunSearch(false);
     RefreshEntryList(false);
@@ -111,7 +107,7 @@ void TBroltMemoAppForm::actDelMemoExecute() {
     try {
         memoDoc.SubmitDeleteMemo(entryModel->HeadwordAt(row));
     } catch (const std::exception& e) {
-        ShowFailure(e);  // nothing was deleted
+        ShowException(e);  // nothing was deleted
         return;
     }
     // The node goes away without a rebuild; its neighbour below (or above,
@@ -136,7 +132,7 @@ void TBroltMemoAppForm::EditTemplateItemClick() {
         try {
             memoDoc.SubmitSetTemplate(dialog.GetEntryWord(), dialog.GetContent());
         } catch (const std::exception& e) {
-            ShowFailure(e);
+            ShowException(e);
         }
     }
 }

@@ -147,6 +147,6 @@ void TBroltMemoAppForm::SettingItemClick() {
         ini.WriteBool("Operation", "SaveAlways", dialog.chkSaveAlways->isChecked());
         ApplyFonts();
     } catch (const IniFile::Error& e) {
-        ShowMessageText(QString::fromUtf8(e.what()), MB_ICONEXCLAMATION);
+        ShowException(e);
     }
 }

@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include <QFile>
+
+#include "support/FileError.h"
 #include "support/Message.h"
 #include "support/ShellOpen.h"
 
@@ -25,12 +28,13 @@ QString QtFilter(const QString& filter) {
 
 class QtUiSeam : public UiSeam {
   public:
-    int MessageBox(QWidget* parent, const QString& caption, const QString& text,
-                   unsigned style) override {
+    int MessageBox(QWidget* parent, const QString& caption, const QString& text, unsigned style,
+                   const QString& details) override {
         QMessageBox box(parent);
         box.setWindowTitle(caption);
         box.setText(text);
         box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(details);
         switch (style & 0xF0) {
             case MB_ICONQUESTION:
                 box.setIcon(QMessageBox::Question);
@@ -44,14 +48,17 @@ class QtUiSeam : public UiSeam {
             default:
                 break;
         }
+        const bool noByDefault = (style & MB_DEFBUTTON2) != 0;
         switch (style & 0x0F) {
             case MB_YESNOCANCEL:
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-                box.setDefaultButton(QMessageBox::Yes);
+                box.setDefaultButton(noByDefault ? QMessageBox::No : QMessageBox::Yes);
                 break;
             case MB_YESNO:
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-                box.setDefaultButton(QMessageBox::Yes);
+                box.setDefaultButton(noByDefault ? QMessageBox::No : QMessageBox::Yes);
+                // Esc answers No: the box has no Cancel of its own.
+                box.setEscapeButton(QMessageBox::No);
                 break;
             default:
                 box.setStandardButtons(QMessageBox::Ok);
@@ -112,9 +119,18 @@ void SetSeam(UiSeam* seam) {
     installed = seam;
 }
 
-int ShowMessageText(const QString& text, unsigned style) {
+int ShowMessageText(const QString& text, unsigned style, const QString& details) {
     return Seam().MessageBox(QApplication::activeWindow(), QString::fromStdString(Message(0)), text,
-                             style);
+                             style, details);
+}
+
+void ShowException(const std::exception& e) {
+    QString details;
+    if (const auto* f = dynamic_cast<const file_error*>(&e)) {
+        details = QFile::decodeName(QByteArray::fromStdString(f->path())) + "\n" +
+                  QString::fromStdString(f->reason());
+    }
+    ShowMessageText(QString::fromUtf8(e.what()), MB_ICONEXCLAMATION, details);
 }
 
 int ShowMessageId(int id, unsigned style) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 class QWidget;
 
 // Button ids returned by message boxes.
@@ -22,15 +24,18 @@ enum : unsigned {
     MB_ICONQUESTION = 0x20,
     MB_ICONEXCLAMATION = 0x30,
     MB_ICONINFORMATION = 0x40,
+    // The second button (No) is the default: for questions whose Yes discards work.
+    MB_DEFBUTTON2 = 0x100,
 };
 
 class UiSeam {
   public:
     virtual ~UiSeam() = default;
 
-    // A modal message box captioned `caption`; returns IDOK, IDYES, IDNO or IDCANCEL.
+    // A modal message box captioned `caption`, with `details` (may be empty)
+    // beneath the text; returns IDOK, IDYES, IDNO or IDCANCEL.
     virtual int MessageBox(QWidget* parent, const QString& caption, const QString& text,
-                           unsigned style) = 0;
+                           unsigned style, const QString& details) = 0;
     // Empty when the user cancels.
     virtual QString GetOpenFileName(QWidget* parent, const QString& filter) = 0;
     virtual QString GetSaveFileName(QWidget* parent, const QString& presetPath,
@@ -52,4 +57,7 @@ void SetSeam(UiSeam* seam);
 
 // A message box captioned with message 0, with message `id` or `text`.
 int ShowMessageId(int id, unsigned style);
-int ShowMessageText(const QString& text, unsigned style);
+int ShowMessageText(const QString& text, unsigned style, const QString& details = QString());
+// A failure, with the exclamation icon: its text, and for a failure about a
+// file the file's name and the system's reason beneath it.
+void ShowException(const std::exception& e);

@@ -19,6 +19,7 @@
 #include "dialogs/DialogFont.h"
 #include "dialogs/MemoText.h"
 #include "memo/BroltMemoDoc.h"
+#include "memo/MemoFormat.h"
 #include "support/Message.h"
 #include "support/TextUtil.h"
 
@@ -184,19 +185,11 @@ bool TEditMemoDlg::FormCloseQuery() {
     }
 
     // Empty lines separate memos in the memo file: only the last line may be
-    // empty, and a final line break begins no further line. LF is never the
-    // trail byte of a double-byte character.
-    std::string_view lines = text;
-    if (!lines.empty() && lines.back() == '\n') {
-        lines.remove_suffix(1);
-    }
-    for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string_view::npos;
-         start = end + 1) {
-        if (end == start) {
-            ShowMessageId(21, MB_ICONINFORMATION);
-            memoContent->setFocus();
-            return false;
-        }
+    // empty, and a final line break begins no further line.
+    if (memo_format::CheckContent(text).flaw == memo_format::Flaw::EmptyLine) {
+        ShowMessageId(21, MB_ICONINFORMATION);
+        memoContent->setFocus();
+        return false;
     }
 
     // Without a headword the first line of the content is the headword.
@@ -207,11 +200,11 @@ bool TEditMemoDlg::FormCloseQuery() {
         text.erase(0, end == std::string::npos ? end : end + 1);
         fromContent = true;
     }
-    // The memo file reads a memo whose headword starts with "T>" as the template.
-    if (headword.starts_with("T>")) {
+    // A headword may begin with the template marker as long as another memo
+    // comes first in the file; the template's headword always may.
+    if (!templateMode && !memo_format::WritableWith(document->Data(), headword, entryWord)) {
         Refuse(
-            "見出し語を「T>」で始めることはできません。\n"
-            "メモファイルではテンプレートの印になります。",
+            QString::fromStdString(memo_format::UnwritableReason(headword)),
             fromContent ? static_cast<QWidget*>(memoContent) : static_cast<QWidget*>(edtEntryWord));
         return false;
     }

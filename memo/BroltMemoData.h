@@ -19,6 +19,14 @@ struct MemoLoadReport {
     std::size_t records = 0;     // records read, template records included
     std::size_t duplicates = 0;  // records merged into an earlier memo
     bool templateFound = false;
+    // Signs of a file that is not a memo book. The texts keep such bytes as
+    // read, and a save writes them back unchanged.
+    std::size_t nulBytes = 0;
+    std::size_t invalidBytes = 0;  // not valid CP932
+    // Bytes after a 0x1A, which ends the input: not read, so a save drops them.
+    std::uint64_t unreadBytes = 0;
+
+    bool Suspicious() const { return nulBytes > 0 || invalidBytes > 0 || unreadBytes > 0; }
 };
 
 class BroltMemoData {
@@ -52,11 +60,12 @@ class BroltMemoData {
     void Clear();
 
     // Replaces the whole store by a memo file; returns the duplicate count.
-    // On failure nothing changes and a runtime_error with message 13 (cannot
-    // open) or 14 (read error) is raised.
+    // On failure nothing changes and a file_error with message 13 (cannot
+    // open, or not a regular file) or 14 (read error) is raised; a pipe or
+    // device is refused at once, never waited on.
     std::size_t LoadFromFile(const std::string& path, MemoLoadReport* report = nullptr);
-    // Creates or truncates the file and writes the store. Any failure raises
-    // an os_error with the system's text; none is reported as success.
+    // Writes the store to the file through the safe save (SafeSave.h), with
+    // no backup. Any failure raises; none is reported as success.
     void SaveToFile(const std::string& path) const;
     // Writes the memo file to an open descriptor; raises os_error on failure.
     // With `toDisk` (the caller flushes the file to disk next) the device

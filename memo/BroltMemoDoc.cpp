@@ -9,6 +9,7 @@
 void BroltMemoDoc::MakeNew() {
     data.Clear();
     fileName.clear();
+    readOnly = false;
     ResetState();
 }
 
@@ -16,6 +17,7 @@ std::size_t BroltMemoDoc::Open(const std::string& path, MemoLoadReport* report) 
     std::string name(path);  // copied first: once the book is loaded, nothing may fail
     std::size_t duplicates = data.LoadFromFile(path, report);
     fileName.swap(name);
+    readOnly = IsReadOnlyBook(fileName);
     ResetState();
     return duplicates;
 }
@@ -27,9 +29,7 @@ void BroltMemoDoc::ResetState() {
 }
 
 std::string BroltMemoDoc::BackupName(const std::string& path) {
-    path_string backup(path);
-    backup.set_extension("bak");
-    return backup;
+    return ::BackupName(path);
 }
 
 void BroltMemoDoc::Save(const std::string& target, bool adoptPath) {
@@ -39,6 +39,9 @@ void BroltMemoDoc::Save(const std::string& target, bool adoptPath) {
     ResetState();
     if (adoptPath) {
         fileName.swap(adopted);
+    }
+    if (same || adoptPath) {
+        readOnly = IsReadOnlyBook(fileName);
     }
 }
 

@@ -27,6 +27,9 @@ class BroltMemoDoc {
     void Save(const std::string& target, bool adoptPath);
     void ResetState();
     const std::string& FileName() const { return fileName; }
+    // The book's file may not be written (see IsReadOnlyBook), as found when
+    // it was opened or saved.
+    bool ReadOnly() const { return readOnly; }
 
     // The backup name of a memo file: memo.txt -> memo.bak, notes -> notes.bak.
     static std::string BackupName(const std::string& path);
@@ -62,6 +65,7 @@ class BroltMemoDoc {
   private:
     BroltMemoData data;
     std::string fileName;
+    bool readOnly = false;
     bool modified = false;
     CCommandProcessor commands;
     std::string headwordToSelect;

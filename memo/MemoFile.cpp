@@ -1,7 +1,6 @@
 // Writing memo files. The format's CR LF translation is done here, byte for
 // byte, not by a text-mode stream.
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +11,9 @@
 #include <memory>
 
 #include "memo/BroltMemoData.h"
-#include "memo/FileDescriptor.h"
+#include "memo/MemoFormat.h"
 #include "memo/MemoRecord.h"
+#include "memo/SafeSave.h"
 #include "support/OsError.h"
 
 namespace {
@@ -127,7 +127,7 @@ class MemoWriter {
 void BroltMemoData::WriteTo(int fd, bool toDisk) const {
     MemoWriter out(fd, toDisk);
     if (!templateHeadword.empty() || !templateContent.empty()) {
-        out.WriteText("T>" + templateHeadword);
+        out.WriteText(std::string(memo_format::kTemplateMarker) + templateHeadword);
         out.WriteText(templateContent);
         out.Write("\n");
     }
@@ -140,7 +140,7 @@ void BroltMemoData::WriteTo(int fd, bool toDisk) const {
     // first memo; a memo "T>..." that sorts first would turn into the
     // template. The reader does not rely on the order, so another memo leads.
     auto lead = memos.begin();
-    while (lead != memos.end() && (*lead)->Headword().starts_with("T>")) {
+    while (lead != memos.end() && memo_format::BeginsWithMarker((*lead)->Headword())) {
         ++lead;
     }
     if (lead != memos.begin() && lead != memos.end()) {
@@ -158,16 +158,6 @@ void BroltMemoData::WriteTo(int fd, bool toDisk) const {
 }
 
 void BroltMemoData::SaveToFile(const std::string& path) const {
-    int raw;
-    do {
-        raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0) {
-        throw os_error(errno);
-    }
-    FileDescriptor fd(raw);
-    WriteTo(fd.get());
-    if (::close(fd.release()) != 0) {
-        throw os_error(errno);
-    }
+    // Every write of a book is a safe one: a failure never leaves less.
+    SaveMemoFile(*this, path, false);
 }

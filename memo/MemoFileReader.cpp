@@ -2,6 +2,7 @@
 // done here, byte for byte, not by a text-mode stream.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +17,12 @@
 
 #include "memo/BroltMemoData.h"
 #include "memo/FileDescriptor.h"
+#include "memo/MemoFormat.h"
 #include "memo/MemoRecord.h"
 #include "memo/RecordBatch.h"
 #include "support/Collation.h"
+#include "support/Cp932.h"
+#include "support/FileError.h"
 #include "support/GrowVector.h"
 #include "support/Message.h"
 #include "support/Parallel.h"
@@ -59,6 +63,9 @@ class LineReader {
     }
 
     bool Failed() const { return failed_; }
+    int Error() const { return error_; }
+    // Where a 0x1A ended the input, as an offset in the file; -1 for none.
+    off_t EndMark() const { return endMark_; }
 
   private:
     static void AppendWithoutCr(std::string& line, const char* s, std::size_t n) {
@@ -81,15 +88,18 @@ class LineReader {
         } while (got < 0 && errno == EINTR);
         if (got <= 0) {
             failed_ = got < 0;
+            error_ = got < 0 ? errno : 0;
             ended_ = true;
             return false;
         }
         pos_ = 0;
         end_ = static_cast<std::size_t>(got);
-        if (const void* eof = std::memchr(buffer_.data(), 0x1A, end_)) {
+        if (const void* eof = std::memchr(buffer_.data(), memo_format::kEndOfInput, end_)) {
             end_ = static_cast<std::size_t>(static_cast<const char*>(eof) - buffer_.data());
+            endMark_ = consumed_ + static_cast<off_t>(end_);
             ended_ = true;
         }
+        consumed_ += got;
         return true;
     }
 
@@ -99,6 +109,9 @@ class LineReader {
     std::size_t end_ = 0;
     bool ended_ = false;
     bool failed_ = false;
+    int error_ = 0;
+    off_t consumed_ = 0;
+    off_t endMark_ = -1;
 };
 
 // Owns the records of a store that is being built.
@@ -223,10 +236,11 @@ class RecordReader {
             }
             ++stats.records;
             std::string_view headword(text.data() + start, headwordLength);
-            if (!memoSeen && headword.starts_with("T>")) {
-                templateHeadword.assign(headword.substr(2));
+            if (!memoSeen && memo_format::BeginsWithMarker(headword)) {
+                templateHeadword.assign(headword.substr(memo_format::kTemplateMarker.size()));
                 templateContent.assign(text, start + headwordLength);
                 stats.templateFound = true;
+                CountSuspicious(std::string_view(text).substr(start));
                 text.resize(start);
                 continue;
             }
@@ -235,9 +249,17 @@ class RecordReader {
         }
     }
 
+    // A template record's bytes, counted as the batches count the memos'.
+    void CountSuspicious(std::string_view bytes) {
+        stats.nulBytes += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+        stats.invalidBytes += cp932::CountInvalid(bytes);
+    }
+
     // Stores the records of a batch whose keys are computed, then empties it.
     void StoreBatch(RecordBatch& batch) {
         using Record = BroltMemoData::Record;
+        stats.nulBytes += batch.NulBytes();
+        stats.invalidBytes += batch.InvalidBytes();
         for (std::size_t i = 0; i < batch.Count(); ++i) {
             std::string_view key = batch.Key(i);
             if (!records.items.empty()) {
@@ -303,20 +325,66 @@ class RecordReader {
 
 }  // namespace
 
-std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport* report) {
-    int raw;
-    do {
-        raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (raw < 0 && errno == EINTR);
-    if (raw < 0) {
-        throw std::runtime_error(Message(13));
+namespace {
+
+// What a path names when it is not a regular file, for the refusal.
+std::string NotARegularFile(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "名前付きパイプ (FIFO) です。メモファイルではありません。";
     }
-    FileDescriptor fd(raw);
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "デバイスです。メモファイルではありません。";
+    }
+    return "通常のファイルではありません。";
+}
+
+// Opens a memo file for reading. A pipe or a device is refused at once:
+// opening a pipe would wait for a writer, reading a device might never end.
+int OpenBook(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        throw file_error(Message(14), path, EISDIR);  // it opens, but cannot be read
+    }
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        throw file_error(Message(13), path, NotARegularFile(info.st_mode));
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        throw file_error(Message(13), path, errno);
+    }
+    // Checked again on what was opened: the name may have changed meanwhile.
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw file_error(Message(13), path, error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw file_error(Message(13), path, NotARegularFile(info.st_mode));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport* report) {
+    FileDescriptor fd(OpenBook(path));
 
     RecordReader in(fd.get());
     in.ReadAll();
     if (in.lines.Failed()) {
-        throw std::runtime_error(Message(14));
+        throw file_error(Message(14), path, in.lines.Error());
+    }
+    if (in.lines.EndMark() >= 0) {
+        struct stat info;
+        if (::fstat(fd.get(), &info) == 0 && info.st_size > in.lines.EndMark() + 1) {
+            in.stats.unreadBytes =
+                static_cast<std::uint64_t>(info.st_size - in.lines.EndMark() - 1);
+        }
     }
     if (!in.sorted) {
         in.stats.duplicates += SortAndMerge(in.records.items);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/Collation.h"
+#include "support/Cp932.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ bool RecordBatch::Full() const {
 void RecordBatch::Clear() {
     text.clear();
     items.clear();
+    nulBytes.store(0, std::memory_order_relaxed);
+    invalidBytes.store(0, std::memory_order_relaxed);
 }
 
 void RecordBatch::ComputeKeys() {
@@ -46,6 +49,8 @@ void RecordBatch::TakeKeyWork(CollationKeyMaker* maker) {
         if (from >= n) {
             return;
         }
+        std::size_t nul = 0;
+        std::size_t invalid = 0;
         for (std::size_t i = from; i < std::min(from + kKeyChunk, n); ++i) {
             keys[i].clear();
             if (maker) {
@@ -53,6 +58,16 @@ void RecordBatch::TakeKeyWork(CollationKeyMaker* maker) {
             } else {
                 AppendCollationKey(Headword(i), keys[i]);
             }
+            for (std::string_view part : {Headword(i), Content(i)}) {
+                nul += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\0'));
+                invalid += cp932::CountInvalid(part);
+            }
+        }
+        if (nul > 0) {
+            nulBytes.fetch_add(nul, std::memory_order_relaxed);
+        }
+        if (invalid > 0) {
+            invalidBytes.fetch_add(invalid, std::memory_order_relaxed);
         }
     }
 }

@@ -46,6 +46,10 @@ class RecordBatch {
                 items[i].contentLength};
     }
     std::string_view Key(std::size_t i) const { return keys[i]; }
+    // Found in the records' texts while their keys were computed: NUL bytes
+    // and bytes that are not valid CP932, signs of a file that is no memo book.
+    std::size_t NulBytes() const { return nulBytes.load(std::memory_order_relaxed); }
+    std::size_t InvalidBytes() const { return invalidBytes.load(std::memory_order_relaxed); }
 
   private:
     struct Item {
@@ -58,4 +62,6 @@ class RecordBatch {
     std::vector<Item> items;
     std::vector<std::string> keys;  // kept across batches: their storage is reused
     std::atomic<std::size_t> nextKey{0};
+    std::atomic<std::size_t> nulBytes{0};
+    std::atomic<std::size_t> invalidBytes{0};
 };

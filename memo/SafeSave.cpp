@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,9 +12,11 @@
 #include <system_error>
 
 #include "memo/BroltMemoData.h"
-#include "memo/BroltMemoDoc.h"
+#include "memo/MemoFormat.h"
+#include "support/FileError.h"
 #include "support/Message.h"
 #include "support/OsError.h"
+#include "support/PathString.h"
 
 namespace fs = std::filesystem;
 
@@ -72,21 +75,65 @@ void SyncDirectory(const std::string& directory) {
     }
 }
 
+// The file keeps its owner and group where we may give them (root saving a
+// user's book, say); where we may not, at least the group where we belong
+// to it.
+void CopyOwnership(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+}
+
+// Extended attributes, access control lists among them, go over to the new
+// file where the file system has them and we may set them; best effort.
+void CopyExtendedAttributes(const std::string& from, int fd) {
+    ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    if (size <= 0) {
+        return;
+    }
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::listxattr(from.c_str(), names.data(), names.size());
+    if (size <= 0) {
+        return;
+    }
+    names.resize(static_cast<std::size_t>(size));
+    std::string value;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char* name = names.c_str() + at;
+        ssize_t length = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (length < 0) {
+            continue;
+        }
+        value.resize(static_cast<std::size_t>(length));
+        length = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (length >= 0) {
+            ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0);
+        }
+    }
+}
+
 // Writes the store to a new temporary file beside `target`, on disk when
-// this returns. Returns its name.
-std::string WriteTemporary(const BroltMemoData& data, const std::string& target) {
-    struct stat old;
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
+// this returns. `old` describes the file it will replace, if any. Returns
+// its name.
+std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
+                           const struct stat* old) {
     std::string temp;
     int fd = CreateSibling(target, ".new.", 0600, temp);
     if (fd < 0) {
         throw os_error(errno);
     }
     try {
-        // The new file gets the old one's permission bits, or the umask's.
-        mode_t mode = replacing ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+        // The new file takes the old one's owner, permission bits and
+        // attributes before anyone can see it under the name.
+        if (old) {
+            CopyOwnership(fd, *old);
+        }
+        mode_t mode = old ? (old->st_mode & 07777) : (0666 & ~CurrentUmask());
         if (::fchmod(fd, mode) != 0) {
             throw os_error(errno);
+        }
+        if (old) {
+            CopyExtendedAttributes(target, fd);
         }
         data.WriteTo(fd, true);
         if (::fsync(fd) != 0) {
@@ -107,6 +154,12 @@ std::string WriteTemporary(const BroltMemoData& data, const std::string& target)
     return temp;
 }
 
+// The backup step failed: message 9 or 10 and the system's error code.
+struct backup_error : std::runtime_error {
+    backup_error(int id, int error) : std::runtime_error(Message(id)), code(error) {}
+    int code;
+};
+
 bool NoHardLinks(int error) {
     return error == EPERM || error == EXDEV || error == ENOTSUP || error == EOPNOTSUPP ||
            error == EMLINK || error == ENOSYS;
@@ -125,11 +178,11 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
     }
 
     struct stat info;
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw std::runtime_error(Message(10));  // nothing to give the backup name
+    if (::lstat(target.c_str(), &info) != 0) {
+        throw backup_error(10, errno);  // nothing to give the backup name
     }
     if (::lstat(backup.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        throw std::runtime_error(Message(9));
+        throw backup_error(9, EISDIR);
     }
 
     // A second name for the previous version keeps it under its own name
@@ -137,18 +190,18 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
     std::string keep;
     int keepFd = CreateSibling(target, ".old.", 0600, keep);
     if (keepFd < 0) {
-        throw std::runtime_error(Message(10));
+        throw backup_error(10, errno);
     }
     ::close(keepFd);
     ::unlink(keep.c_str());
     if (::link(target.c_str(), keep.c_str()) != 0) {
         if (!NoHardLinks(errno)) {
-            throw std::runtime_error(Message(10));
+            throw backup_error(10, errno);
         }
         // No hard links here: two renames, with both complete files on disk
         // throughout, though for a moment the name is absent.
         if (::rename(target.c_str(), backup.c_str()) != 0) {
-            throw std::runtime_error(Message(errno == ENOENT ? 10 : 9));
+            throw backup_error(errno == ENOENT ? 10 : 9, errno);
         }
         if (::rename(temp.c_str(), target.c_str()) != 0) {
             int error = errno;
@@ -165,26 +218,78 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
     }
     if (::rename(keep.c_str(), backup.c_str()) != 0) {
         // The old backup cannot be replaced: put the previous version back.
+        const int error = errno;
         ::rename(keep.c_str(), target.c_str());
         SyncDirectory(directory);
-        throw std::runtime_error(Message(9));
+        throw backup_error(9, error);
     }
     SyncDirectory(directory);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 }  // namespace
 
+std::string BackupName(const std::string& path) {
+    path_string backup(path);
+    backup.set_extension("bak");
+    if (backup == path_string(path)) {
+        backup = path + ".bak";  // memo.bak keeps its backup as memo.bak.bak
+    }
+    return backup;
+}
+
+bool IsReadOnlyBook(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    // A file without any write permission was protected on purpose, also
+    // from root, who passes every permission check.
+    return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 void SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeBackup) {
+    if (const std::size_t first = memo_format::MemoReadAsTemplate(data);
+        first != BroltMemoData::npos) {
+        throw std::runtime_error(memo_format::UnwritableReason(data.HeadwordAt(first)));
+    }
     // The names are formed before anything is written: once the new file is
     // in place, nothing may fail (running out of memory included).
     const std::string target = WriteTarget(path);
     const std::string directory = DirectoryOf(target);
-    const std::string backup = makeBackup ? BroltMemoDoc::BackupName(target) : std::string();
-    const std::string temp = WriteTemporary(data, target);
+    struct stat old;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
+        throw file_error(Message(11), target, EISDIR);
+    }
+    if (replacing && !S_ISREG(old.st_mode)) {
+        // Renaming over a pipe or a device would replace the node itself.
+        throw file_error(Message(11), target,
+                         "通常のファイルではありません（名前付きパイプ、デバイスなど）。");
+    }
+    if (replacing && IsReadOnlyBook(target)) {
+        throw file_error(Message(11), target, "このファイルは読み取り専用です。");
+    }
+    std::string backup = makeBackup ? BackupName(target) : std::string();
+    if (!backup.empty() && SameFile(backup, target)) {
+        backup.clear();  // another name of the file itself (a case-blind file system)
+    }
     try {
-        PutInPlace(temp, target, backup, directory);
-    } catch (...) {
-        ::unlink(temp.c_str());  // gone already if it took the name
-        throw;
+        const std::string temp = WriteTemporary(data, target, replacing ? &old : nullptr);
+        try {
+            PutInPlace(temp, target, backup, directory);
+        } catch (...) {
+            ::unlink(temp.c_str());  // gone already if it took the name
+            throw;
+        }
+    } catch (const os_error& e) {
+        throw file_error(Message(11), target, e.code);
+    } catch (const backup_error& e) {
+        throw file_error(e.what(), backup, e.code);
     }
 }

@@ -186,16 +186,44 @@ class DecodeTable {
         return true;
     }
 
+    // Decode without the result: true when every character is in the table.
+    bool Holds(std::string_view bytes) const {
+        const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t size = bytes.size();
+        for (std::size_t i = 0; i < size;) {
+            if (single[s[i]] != kNone) {
+                ++i;
+            } else if (i + 1 < size && pair[s[i] << 8 | s[i + 1]] != kNone) {
+                i += 2;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
   private:
     std::array<char16_t, 256> single;
     std::array<char16_t, 65536> pair;  // lead byte << 8 | trail byte
 };
 
+const DecodeTable& Table() {
+    static const DecodeTable table;
+    return table;
+}
+
 }  // namespace
 
 std::size_t DecodeInto(std::string_view bytes, std::u16string& out) {
-    static const DecodeTable table;
-    return table.Decode(bytes, out) ? 0 : DecodeWithIcu(bytes, out);
+    return Table().Decode(bytes, out) ? 0 : DecodeWithIcu(bytes, out);
+}
+
+std::size_t CountInvalid(std::string_view bytes) {
+    if (Table().Holds(bytes)) {
+        return 0;
+    }
+    std::u16string scratch;
+    return DecodeWithIcu(bytes, scratch);
 }
 
 std::u16string ToUtf16(std::string_view bytes, std::size_t* invalidBytes) {

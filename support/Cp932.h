@@ -18,6 +18,8 @@ std::u16string ToUtf16(std::string_view bytes, std::size_t* invalidBytes = nullp
 // paths); returns the number of bytes that were not valid.
 std::size_t DecodeInto(std::string_view bytes, std::u16string& out);
 std::string ToUtf8(std::string_view bytes, std::size_t* invalidBytes = nullptr);
+// The number of bytes DecodeInto would find not valid, without decoding.
+std::size_t CountInvalid(std::string_view bytes);
 
 // The first character of a text that CP932 cannot hold.
 struct Unencodable {

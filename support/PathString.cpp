@@ -62,7 +62,10 @@ bool WindowsPathRules::Equal(std::string_view a, std::string_view b) {
 
 // POSIX file systems store names exactly as given, so resolving means making
 // the path absolute (the title, the recent files and "same file" checks then
-// do not depend on the working directory). Symbolic links are kept as links.
+// do not depend on the working directory). The directory part is resolved as
+// the kernel resolves it, symbolic links before "..", so "b/link/../memo.txt"
+// names what the shell would open; the last component is kept as given, so a
+// link to a book stays a link.
 template <>
 bool basic_path_string<PosixPathRules>::resolve_disk_name() {
     namespace fs = std::filesystem;
@@ -71,10 +74,20 @@ bool basic_path_string<PosixPathRules>::resolve_disk_name() {
     if (empty() || !fs::exists(fs::symlink_status(p, ec)) || ec) {
         return false;
     }
-    fs::path absolute = fs::absolute(p, ec).lexically_normal();
+    fs::path absolute = fs::absolute(p, ec);
     if (ec) {
         return false;
     }
-    assign(absolute.string());
+    const fs::path name = absolute.filename();
+    fs::path resolved;
+    if (name.empty() || name == "." || name == "..") {
+        resolved = fs::canonical(absolute, ec);  // names a directory, not a book
+    } else {
+        resolved = fs::canonical(absolute.parent_path(), ec) / name;
+    }
+    if (ec) {
+        return false;
+    }
+    assign(resolved.string());
     return true;
 }

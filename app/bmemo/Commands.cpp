@@ -7,10 +7,19 @@
 
 #include "memo/BroltMemoDoc.h"
 #include "support/Cp932.h"
+#include "support/FileError.h"
 #include "support/Message.h"
 
 namespace bmemo {
 namespace {
+
+// "PATH: message (the system's reason)" for a failure about a file.
+Failure FileFailure(const std::string& path, const std::exception& e) {
+    if (const auto* f = dynamic_cast<const file_error*>(&e)) {
+        return Failure(f->path() + ": " + f->what() + " (" + f->reason() + ")");
+    }
+    return Failure(path + ": " + e.what());
+}
 
 // Opens the book; warns on standard error when duplicate records were merged.
 void Open(Context& c, BroltMemoDoc& doc, const std::string& path,
@@ -19,7 +28,7 @@ void Open(Context& c, BroltMemoDoc& doc, const std::string& path,
     try {
         duplicates = doc.Open(path, report);
     } catch (const std::runtime_error& e) {
-        throw Failure(path + ": " + e.what());
+        throw FileFailure(path, e);
     }
     if (duplicates > 0) {
         c.err << "bmemo: warning: " << path << ": " << Message(20) << " (" << duplicates
@@ -45,30 +54,14 @@ std::string ReadInput(Context& c) {
     return input;
 }
 
-// The reader takes records beginning with "T>" for the template until the
-// first memo. The writer puts another memo first, but when every memo
-// begins with "T>" the book cannot be written so that it reads back.
-void CheckWritable(const BroltMemoData& data) {
-    for (std::size_t i = 0; i < data.Count(); ++i) {
-        if (!data.HeadwordAt(i).starts_with("T>")) {
-            return;
-        }
-    }
-    if (data.Count() > 0) {
-        throw Failure("the memo \"" + cp932::ToUtf8(data.HeadwordAt(0)) +
-                      "\" would come first in the file and be read back as the template; "
-                      "nothing was written");
-    }
-}
-
-// Saves to the book's own file, so the previous version becomes the backup
-// (none for a new book).
+// Saves through the document, as the window does: over the book's own file
+// the previous version becomes the backup (none for a new book). A book the
+// file cannot hold, a read-only one and a failed write are refused there.
 void Save(BroltMemoDoc& doc, const std::string& path) {
-    CheckWritable(doc.Data());
     try {
         doc.Save(path, false);
     } catch (const std::exception& e) {
-        throw Failure(path + ": " + Message(11) + " (" + e.what() + ")");
+        throw FileFailure(path, e);
     }
 }
 
@@ -107,12 +100,7 @@ void Template(Context& c, const Arguments& a) {
 void Resave(Context& c, const Arguments& a) {
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
-    CheckWritable(doc.Data());
-    try {
-        doc.Data().SaveToFile(a[1]);
-    } catch (const std::exception& e) {
-        throw Failure(a[1] + ": " + Message(11) + " (" + e.what() + ")");
-    }
+    Save(doc, a[1]);
 }
 
 void Check(Context& c, const Arguments& a) {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "memo/MemoFormat.h"
 #include "support/Cp932.h"
 #include "support/Message.h"
 
 namespace bmemo {
 namespace {
-
-constexpr char kEndOfFile = '\x1A';  // ends a memo file on reading
 
 std::size_t LineAt(std::string_view text, std::size_t offset) {
     return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
@@ -18,13 +17,15 @@ std::string Line(std::size_t n) {
     return "line " + std::to_string(n);
 }
 
-// Refusal texts of CheckMemoHeadword and CheckTemplateHeadword.
-void CheckHeadwordBytes(std::string_view headword) {
-    if (headword.find_first_of("\r\n") != std::string_view::npos) {
-        throw Failure("the headword holds a line break, which a memo file cannot hold");
-    }
-    if (headword.find(kEndOfFile) != std::string_view::npos) {
-        throw Failure("the headword holds the control character U+001A, which ends a memo file");
+// A content refusal: the line, then what the memo file cannot hold.
+[[noreturn]] void RefuseContent(std::string_view text, const memo_format::Check& check) {
+    throw Failure(Line(LineAt(text, check.offset)) +
+                  " of the content: " + memo_format::Reason(check.flaw));
+}
+
+void CheckHeadword(const memo_format::Check& check, std::string_view what) {
+    if (check) {
+        throw Failure(std::string(what) + ": " + memo_format::Reason(check.flaw));
     }
 }
 
@@ -59,24 +60,17 @@ std::string TerminalText::ContentFromInput(std::string_view input) const {
                           ", which CP932 (Shift-JIS) cannot hold");
         }
     }
-    // CR, LF and 0x1A are never trail bytes, so a byte scan is exact here.
+    // Empty lines at the end are dropped below, so only the other flaws count yet.
+    if (const memo_format::Check check = memo_format::CheckContent(text);
+        check && check.flaw != memo_format::Flaw::EmptyLine) {
+        RefuseContent(text, check);
+    }
     std::string content;
     content.reserve(text.size() + 1);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                continue;
-            }
-            throw Failure(Line(LineAt(text, i)) +
-                          " of the content holds a carriage return (CR) that does not end "
-                          "the line; a memo file drops it");
+        if (text[i] != '\r') {  // every CR stands before an LF by now
+            content.push_back(text[i]);
         }
-        if (text[i] == kEndOfFile) {
-            throw Failure(Line(LineAt(text, i)) +
-                          " of the content holds the control character U+001A, which ends a "
-                          "memo file");
-        }
-        content.push_back(text[i]);
     }
     if (!content.empty() && content.back() != '\n') {
         content.push_back('\n');
@@ -88,27 +82,18 @@ std::string TerminalText::ContentFromInput(std::string_view input) const {
     if (content == "\n") {
         content.clear();
     }
-    std::size_t empty = content.starts_with('\n') ? 0 : content.find("\n\n");
-    if (empty != std::string::npos) {
-        std::size_t line = empty == 0 ? 1 : LineAt(content, empty + 1);
-        throw Failure(Message(21) + " (" + Line(line) +
-                      " of the content is empty; in a memo file an empty line ends the memo)");
+    if (const memo_format::Check check = memo_format::CheckContent(content)) {
+        RefuseContent(content, check);
     }
     return content;
 }
 
 void CheckMemoHeadword(std::string_view headword) {
-    if (headword.empty()) {
-        throw Failure(Message(18) + " (the headword is empty)");
-    }
-    CheckHeadwordBytes(headword);
-    if (headword.starts_with("T>")) {
-        throw Failure("a headword beginning with \"T>\" would be read back as the template");
-    }
+    CheckHeadword(memo_format::CheckHeadword(headword), "the headword");
 }
 
 void CheckTemplateHeadword(std::string_view headword) {
-    CheckHeadwordBytes(headword);
+    CheckHeadword(memo_format::CheckTemplateHeadword(headword), "the template headword");
 }
 
 }  // namespace bmemo

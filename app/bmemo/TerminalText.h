@@ -35,19 +35,17 @@ class TerminalText {
 
     // Standard input as memo content: CP932 lines that each end in LF. CR LF
     // becomes LF, a missing last line end is added and empty lines at the end
-    // are dropped. Refuses, naming the reason, what a memo file cannot hold:
-    // a character outside CP932, an empty line before the last line, a lone
-    // CR, the byte 0x1A.
+    // are dropped. Refuses, naming the line and the reason, a character
+    // outside CP932 and whatever else the memo file cannot hold.
     std::string ContentFromInput(std::string_view input) const;
 
   private:
     bool raw_;
 };
 
-// Refuses a memo headword the memo file cannot hold: empty, holding a line
-// break or 0x1A, or beginning with the template marker "T>".
+// Refuse, naming the reason, a headword the memo file cannot hold.
 void CheckMemoHeadword(std::string_view headword);
-// The template's headword may be empty and may begin with "T>".
+// The template's headword may be empty.
 void CheckTemplateHeadword(std::string_view headword);
 
 }  // namespace bmemo

@@ -23,10 +23,12 @@ Reading:
                              whether a template was found, and how many bytes
                              are not valid CP932
   bmemo resave IN OUT        reads IN and writes it to OUT in the memo file
-                             format (OUT is overwritten)
+                             format (OUT is replaced; over IN itself, the
+                             previous version becomes the backup)
 
 Editing (each saves FILE at once; the previous version becomes the backup,
-FILE with its extension replaced by .bak: memo.txt -> memo.bak):
+FILE with its extension replaced by .bak: memo.txt -> memo.bak; a FILE that
+ends in .bak already keeps its backup as memo.bak.bak):
   bmemo set FILE HEADWORD    adds the memo, or replaces its content, with the
                              content read from standard input; a FILE that
                              does not exist yet becomes a new memo book
@@ -35,14 +37,20 @@ FILE with its extension replaced by .bak: memo.txt -> memo.bak):
                              sets the template to HEADWORD (may be empty) and
                              the content read from standard input
 
+Every write goes to a new file beside FILE that takes its name only once it
+is complete, with FILE's owner, permissions and extended attributes. A FILE
+that is read-only (no write permission, or none for you) or is not a regular
+file is not written.
+
 Content read from standard input is stored as lines that each end in a line
 feed (CR LF becomes LF; empty lines at its end are dropped). It is refused,
 and nothing is written, when it holds a character CP932 cannot hold, an empty
 line before its last line (an empty line ends a memo in the file), a carriage
-return that does not end a line, or U+001A. A memo headword must not be empty,
-hold a line break or U+001A, or begin with "T>" (the template's marker); and
-a book whose memos all begin with "T>" is not written, as it would read back
-with the first of them as the template. A HEADWORD that is not in the book is an error.
+return that does not end a line, or U+001A. A memo headword must not be empty
+or hold a line break or U+001A. Headwords may begin with "T>" (the template's
+marker), but a book whose memos all begin with it is not written, as it would
+read back with the first of them as the template. A HEADWORD that is not in
+the book is an error.
 
 Collation order is that of the locale in LC_ALL, LC_COLLATE or LANG (the first
 one set): under ja_JP, カ comes before き and apple before Banana.

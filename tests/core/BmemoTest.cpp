@@ -193,17 +193,16 @@ TEST_F(Bmemo, RefusalsWriteNothing) {
         {{"set", "x"}, "\na\n", Message(21)},
         {{"set", "x"}, "a\r\n\r\nb", Message(21)},
         {{"set", ""}, "ok\n", Message(18)},
-        {{"set", "a\nb"}, "ok\n", "line break"},
-        {{"set", "a\rb"}, "ok\n", "line break"},
-        {{"set", "T>x"}, "ok\n", "\"T>\""},
-        {{"set", "x"}, "a\rb\n", "carriage return"},
+        {{"set", "a\nb"}, "ok\n", "改行"},
+        {{"set", "a\rb"}, "ok\n", "改行"},
+        {{"set", "x"}, "a\rb\n", "CR (U+000D)"},
         {{"set", "x"},
          "a\x1A"
          "b\n",
          "U+001A"},
         {{"set", "a\x1A"}, "ok\n", "U+001A"},
         {{"delete", "nothing"}, "", "\"nothing\""},
-        {{"set-template", "a\nb"}, "ok\n", "line break"},
+        {{"set-template", "a\nb"}, "ok\n", "改行"},
         {{"set-template", "t"}, "na\xC3\xAFve\n", "U+00EF"},
         {{"set-template", "t"}, "a\n\nb\n", Message(21)},
     };
@@ -220,17 +219,25 @@ TEST_F(Bmemo, RefusalsWriteNothing) {
 }
 
 // The file format takes a first record beginning with "T>" for the template,
-// so a deletion that leaves only such memos must not be saved.
+// so a deletion that leaves only such memos must not be saved; a memo "T>..."
+// beside another memo is stored and reads back.
 TEST_F(Bmemo, RefusesABookThatWouldNotReadBack) {
     const std::string bytes = "T>tmpl\nt\n\n0\nzero\n\nT>x\ny\n\n";
     WriteBytes(book, bytes);
     EXPECT_EQ(Run({"list", book}).out, "0\nT>x\n");
+    EXPECT_EQ(Run({"set", dir / "other.txt", "T>only"}, "alone\n").status, 1);
+    EXPECT_FALSE(fs::exists(dir / "other.txt"));
     Result r = Run({"delete", book, "0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("T>x"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(book), bytes);
     EXPECT_EQ(Run({"resave", book, dir / "out.txt"}).status, 0);  // "0" still comes first
     EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt", "out.txt"}));
+
+    EXPECT_EQ(Run({"set", book, "T>new"}, "kept\n").status, 0);
+    EXPECT_EQ(Run({"list", book}).out, "0\nT>new\nT>x\n");
+    EXPECT_EQ(Run({"show", book, "T>new"}).out, "kept\n");
+    EXPECT_EQ(Run({"template", book}).out, "tmpl\nt\n");
 }
 
 TEST_F(Bmemo, SetOnAMissingFileCreatesIt) {

@@ -230,7 +230,7 @@ TEST_F(MemoDocTest, BackupNames) {
         {"/home/u/v1.2/notes", "/home/u/v1.2/notes.bak"},  // a dot only in a directory
         {"/home/u/v1.2/memo.txt", "/home/u/v1.2/memo.bak"},
         {"/home/u/.memo", "/home/u/.memo.bak"},  // a leading dot is no extension
-        {"memo.bak", "memo.bak"},
+        {"memo.bak", "memo.bak.bak"},            // never the book's own name
     };
     for (const auto& [name, backup] : cases) {
         EXPECT_EQ(BroltMemoDoc::BackupName(name), backup) << name;

@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "memo/BroltMemoData.h"
+#include "support/FileError.h"
 #include "support/Message.h"
 
 namespace {
@@ -273,8 +274,10 @@ TEST_F(MemoFile, FailingWritesAreReported) {
         try {
             data.SaveToFile(file);
             ADD_FAILURE() << "a write beyond the file-size limit was reported as success";
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), std::strerror(EFBIG));
+        } catch (const file_error& e) {
+            EXPECT_EQ(e.what(), Message(11));
+            EXPECT_EQ(e.reason(), std::strerror(EFBIG));
+            EXPECT_EQ(e.path(), file);
         }
     }
     struct Case {
@@ -290,8 +293,9 @@ TEST_F(MemoFile, FailingWritesAreReported) {
         try {
             data.SaveToFile(c.path);
             ADD_FAILURE() << "no failure for " << c.path;
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), std::strerror(c.error)) << c.path;
+        } catch (const file_error& e) {
+            EXPECT_EQ(e.code(), c.error) << c.path;
+            EXPECT_EQ(e.reason(), std::strerror(c.error)) << c.path;
         }
     }
 }

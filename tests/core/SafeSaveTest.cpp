@@ -29,6 +29,7 @@
 #include "DocState.h"
 #include "TestSupport.h"
 #include "memo/BroltMemoDoc.h"
+#include "support/FileError.h"
 #include "support/Message.h"
 #include "support/OsError.h"
 
@@ -54,12 +55,13 @@ int RunInChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The os_error code a call raised, 0 when it raised none, -1 for another kind.
+// The system's error code of the file_error a call raised, 0 when it raised
+// none, -1 for another kind.
 int OsErrorOf(const std::function<void()>& f) {
     try {
         f();
-    } catch (const os_error& e) {
-        return e.code;
+    } catch (const file_error& e) {
+        return e.code() ? e.code() : -1;
     } catch (...) {
         return -1;
     }
@@ -149,6 +151,7 @@ TEST_F(SafeSaveTest, DirectoryThatRefusesNewFiles) {
     if (!root) {
         fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
     }
+    ::chmod(path.c_str(), 0666);  // only the directory refuses
     int status = RunInChild([&] {
         if (root && (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
                      setuid(nobody->pw_uid) != 0)) {
@@ -209,7 +212,7 @@ TEST_F(SafeSaveTest, BackupThatCannotBeReplacedStopsWithMessage9) {
 }
 
 TEST_F(SafeSaveTest, SavedFileKeepsPermissionBits) {
-    for (mode_t mode : {0600, 0640, 0444, 0755}) {
+    for (mode_t mode : {0600, 0640, 0644, 0755}) {
         ::chmod(path.c_str(), mode);
         doc.SubmitSetMemo("mode", std::to_string(mode) + "\n");
         doc.Save(path, false);

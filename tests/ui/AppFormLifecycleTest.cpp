@@ -266,7 +266,7 @@ TEST_F(AppFormTest, CloseQueryBranches) {
             ASSERT_EQ(local.shown.size(), 3u);
             EXPECT_EQ(local.shown[1].style, 0x30u);  // the system's text
             EXPECT_EQ(local.shown[2].text, Msg(16));
-            EXPECT_EQ(local.shown[2].style, 0x24u);
+            EXPECT_EQ(local.shown[2].style, 0x124u);  // No is the default: Yes discards
         }
         // Settings are written only when the window really closes.
         EXPECT_EQ(Ini().ValueExists("Window", "WindowState"), c.closes);

@@ -221,9 +221,7 @@ TEST_F(EditMemoDlgTest, TextAMemoCannotKeepIsRefused) {
         {"ok",
          "a\x1a"
          "b",
-         false, "U+001A"},            // its byte would end the memo file
-        {"T>plan", "x", true, "T>"},  // the memo file's mark of the template
-        {"", "T>plan\nx", false, "T>"},
+         false, "U+001A"},  // its byte would end the memo file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -239,6 +237,48 @@ TEST_F(EditMemoDlgTest, TextAMemoCannotKeepIsRefused) {
         EXPECT_EQ(dlg->focusWidget(), field);
         // Nothing the user typed is lost.
         EXPECT_EQ(Headword(*dlg)->text(), QString::fromUtf8(c.headword));
+    }
+}
+
+// The file reads a first record beginning with "T>" as the template: such a
+// headword is refused only where no other memo would come first.
+TEST_F(EditMemoDlgTest, TemplateMarkerIsRefusedOnlyWhereTheFileCannotHoldIt) {
+    auto added = Open(false);
+    ASSERT_TRUE(Submit(*added, "T>plan", "x"));
+    EXPECT_EQ(added->GetEntryWord(), "T>plan");
+    auto tmpl = Open(true);
+    ASSERT_TRUE(Submit(*tmpl, "T>雛形", "x"));
+    EXPECT_EQ(tmpl->GetEntryWord(), Sjis("T>雛形"));
+
+    BroltMemoDoc pair;
+    pair.SubmitSetMemo("A", "a\n");
+    pair.SubmitSetMemo("T>x", "x\n");
+    struct Case {
+        std::string entry;  // the memo edited, empty for a new one
+        const char* headword;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"T>x", "T>x", true},  // its content, with "A" still first
+        {"", "T>y", true},     // beside "A"
+        {"A", "T>a", false},   // "A" renamed: only "T>" memos would be left
+        {"A", "B", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headword);
+        seam.shown.clear();
+        TEditMemoDlg dlg(nullptr, false, &pair);
+        if (!c.entry.empty()) {
+            dlg.SetEntryWord(c.entry);
+        }
+        dlg.show();
+        EXPECT_EQ(Submit(dlg, c.headword, "new"), c.accepted);
+        if (!c.accepted) {
+            ASSERT_EQ(seam.shown.size(), 1u);
+            EXPECT_TRUE(seam.shown[0].text.contains(c.headword))
+                << seam.shown[0].text.toStdString();
+            EXPECT_EQ(dlg.focusWidget(), Headword(dlg));
+        }
     }
 }
 

@@ -21,13 +21,15 @@ class ScriptedSeam : public UiSeam {
     struct Shown {
         QString text;
         unsigned style;
+        QString details;
     };
 
     ScriptedSeam() { SetSeam(this); }
     ~ScriptedSeam() override { SetSeam(nullptr); }
 
-    int MessageBox(QWidget*, const QString&, const QString& text, unsigned style) override {
-        shown.push_back({text, style});
+    int MessageBox(QWidget*, const QString&, const QString& text, unsigned style,
+                   const QString& details) override {
+        shown.push_back({text, style, details});
         if ((style & 0x0F) == MB_OK) {
             return IDOK;
         }

@@ -1,0 +1,108 @@
+#include "memo/MemoFormat.h"
+
+#include "memo/BroltMemoData.h"
+#include "support/Collation.h"
+#include "support/Cp932.h"
+#include "support/Message.h"
+
+namespace memo_format {
+namespace {
+
+// CR, LF and 0x1A are never trail bytes, so byte searches are exact.
+Check CheckLineBytes(std::string_view line) {
+    if (const std::size_t at = line.find_first_of("\r\n"); at != std::string_view::npos) {
+        return {Flaw::LineBreak, at};
+    }
+    if (const std::size_t at = line.find(kEndOfInput); at != std::string_view::npos) {
+        return {Flaw::EndOfInput, at};
+    }
+    return {};
+}
+
+}  // namespace
+
+Check CheckHeadword(std::string_view headword) {
+    if (headword.empty()) {
+        return {Flaw::EmptyHeadword, 0};
+    }
+    return CheckLineBytes(headword);
+}
+
+Check CheckTemplateHeadword(std::string_view headword) {
+    return CheckLineBytes(headword);
+}
+
+Check CheckContent(std::string_view content) {
+    if (const std::size_t at = content.find(kEndOfInput); at != std::string_view::npos) {
+        return {Flaw::EndOfInput, at};
+    }
+    for (std::size_t at = content.find('\r'); at != std::string_view::npos;
+         at = content.find('\r', at + 1)) {
+        if (at + 1 == content.size() || content[at + 1] != '\n') {
+            return {Flaw::LoneCarriageReturn, at};
+        }
+    }
+    // A final line break begins no further line, so only the last line may be empty.
+    std::size_t lineStart = 0;
+    for (std::size_t at = content.find('\n'); at != std::string_view::npos;
+         at = content.find('\n', lineStart)) {
+        const bool empty = at == lineStart || (at == lineStart + 1 && content[lineStart] == '\r');
+        if (empty && at + 1 != content.size()) {
+            return {Flaw::EmptyLine, lineStart};
+        }
+        lineStart = at + 1;
+    }
+    return {};
+}
+
+std::string Reason(Flaw flaw) {
+    switch (flaw) {
+        case Flaw::None:
+            return {};
+        case Flaw::EmptyHeadword:
+            return Message(18);
+        case Flaw::LineBreak:
+            return "見出し語に改行を含めることはできません。";
+        case Flaw::EndOfInput:
+            return "文字 U+001A はメモファイルの終わりの印になるため、保存できません。";
+        case Flaw::EmptyLine:
+            return Message(21);
+        case Flaw::LoneCarriageReturn:
+            return "行末以外の CR (U+000D) はメモファイルに保存できません。";
+    }
+    return {};
+}
+
+std::size_t MemoReadAsTemplate(const BroltMemoData& data) {
+    // In a normal book the loop ends at the first memo.
+    for (std::size_t i = 0; i < data.Count(); ++i) {
+        if (!BeginsWithMarker(data.HeadwordAt(i))) {
+            return BroltMemoData::npos;
+        }
+    }
+    return data.Count() == 0 ? BroltMemoData::npos : 0;
+}
+
+bool WritableWith(const BroltMemoData& data, std::string_view headword, std::string_view replaced) {
+    if (!BeginsWithMarker(headword)) {
+        return true;
+    }
+    const std::string replacedKey = replaced.empty() ? std::string() : CollationKey(replaced);
+    for (std::size_t i = 0; i < data.Count(); ++i) {
+        const std::string_view other = data.HeadwordAt(i);
+        if (!BeginsWithMarker(other) && (replaced.empty() || CollationKey(other) != replacedKey)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string UnwritableReason(std::string_view headword) {
+    return "すべてのメモの見出し語が「T>」で始まっているため、保存できません。"
+           "メモ「" +
+           cp932::ToUtf8(headword) +
+           "」がファイルの先頭でテンプレートとして読み込まれてしまいます。\n"
+           "「T>」で始まらない見出し語のメモを追加するか、見出し語を変更してください。";
+}
+
+}  // namespace memo_format

@@ -1,0 +1,64 @@
+#pragma once
+
+// What a memo file can hold, and why not: the one place that knows the
+// format's limits. The writer, the document, the edit dialog and bmemo ask
+// here instead of knowing the rules themselves.
+//
+// A file is records separated by empty lines: a record's first line is its
+// headword, its further lines the content. A first record whose line begins
+// with the template marker is the template. CR bytes are dropped on reading
+// and the byte 0x1A ends the input.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class BroltMemoData;
+
+namespace memo_format {
+
+inline constexpr std::string_view kTemplateMarker = "T>";
+inline constexpr char kEndOfInput = '\x1A';
+
+inline bool BeginsWithMarker(std::string_view line) {
+    return line.starts_with(kTemplateMarker);
+}
+
+// Why a text cannot be stored as it is.
+enum class Flaw {
+    None,
+    EmptyHeadword,       // a memo needs a headword line
+    LineBreak,           // a headword is one line
+    EndOfInput,          // 0x1A ends the file on reading
+    EmptyLine,           // an empty content line ends the memo on reading
+    LoneCarriageReturn,  // a CR that does not end a line is dropped on reading
+};
+
+struct Check {
+    Flaw flaw = Flaw::None;
+    std::size_t offset = 0;  // of the offending byte in the text
+    explicit operator bool() const { return flaw != Flaw::None; }
+};
+
+// A memo's headword: one non-empty line.
+Check CheckHeadword(std::string_view headword);
+// The template's headword may be empty.
+Check CheckTemplateHeadword(std::string_view headword);
+// Content with LF or CR LF line ends (the last line may have none): no empty
+// line before the last one.
+Check CheckContent(std::string_view content);
+
+// The refusal text for a flaw, in the program's language.
+std::string Reason(Flaw flaw);
+
+// A book whose memos all begin with the template marker cannot be written:
+// the first of them would be read back as the template. The position of that
+// memo, or npos when the book can be written.
+std::size_t MemoReadAsTemplate(const BroltMemoData& data);
+// Whether the book can still be written once the memo `replaced` (empty for
+// none) has given way to one with `headword`.
+bool WritableWith(const BroltMemoData& data, std::string_view headword, std::string_view replaced);
+// The refusal text for such a book, naming the memo (CP932 headword).
+std::string UnwritableReason(std::string_view headword);
+
+}  // namespace memo_format
