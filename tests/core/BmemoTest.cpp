@@ -287,4 +287,27 @@ TEST_F(Bmemo, EditsKeepTheBackup) {
     EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt", "memo.bak"}));
 }
 
+// Every write goes through the safe save: a full disk never truncates the
+// book, and a book named like a backup is saved, keeping its own backup.
+TEST_F(Bmemo, EveryWriteIsASafeSave) {
+    WriteBytes(book, ReadBytes(book) + "long\n" + std::string(8192, 'x') + "\n\n");
+    const std::string original = ReadBytes(book);
+    {
+        FileSizeLimit limit(4096);  // inherited by bmemo: the disk is "full"
+        Result r = Run({"resave", book, book});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(Message(11)), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadBytes(book), original);
+    EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt"}));
+    EXPECT_EQ(Run({"resave", book, book}).status, 0);
+    EXPECT_EQ(ReadBytes(backup), original);
+
+    const std::string named = dir / "old.bak";
+    WriteBytes(named, "apple\nold\n\n");
+    EXPECT_EQ(Run({"set", named, "apple"}, "new\n").status, 0);
+    EXPECT_EQ(Run({"show", named, "apple"}).out, "new\n");
+    EXPECT_EQ(ReadBytes(dir / "old.bak.bak"), "apple\nold\n\n");
+}
+
 }  // namespace

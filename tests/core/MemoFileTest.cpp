@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -224,11 +226,19 @@ TEST_F(MemoFile, UnreadableFileLeavesTheStoreIntact) {
         std::string path;
         int message;
     };
+    // A pipe without a writer and endless devices fail at once instead of
+    // freezing the program; the alarm ends the test should they not.
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     const Case cases[] = {
         {dir / "missing.txt", 13},
         {dir / "missing-dir/memo.txt", 13},
         {dir.path().string(), 14},  // opens, but reading a directory fails
+        {pipe, 13},
+        {"/dev/zero", 13},
+        {"/dev/null", 13},
     };
+    ::alarm(30);
     for (const Case& c : cases) {
         try {
             data.LoadFromFile(c.path);
@@ -240,30 +250,28 @@ TEST_F(MemoFile, UnreadableFileLeavesTheStoreIntact) {
         EXPECT_EQ(data.TemplateHeadword(), "T");
         EXPECT_EQ(data.TemplateContent(), "t\n");
     }
+    ::alarm(0);
 }
 
-// Lowers the file-size limit and ignores SIGXFSZ for one scope, so that a
-// write beyond the limit fails with EFBIG instead of killing the process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &savedAction_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        sigaction(SIGXFSZ, &savedAction_, nullptr);
-    }
+// A file that is no memo book (a program, an image) is counted for the
+// warning, and what was read goes back out byte for byte; what follows a
+// 0x1A is not read at all, and counted too.
+TEST_F(MemoFile, SignsOfAFileThatIsNoMemoBookAreCountedAndKept) {
+    const char kBinary[] = "ELF\0\x80\n\x01\xFD\0\0x\nT>y\n";
+    const std::string binary(kBinary, sizeof kBinary - 1);
+    MemoLoadReport report;
+    Load(binary + "\x1A" + std::string(100, '\0'), &report);
+    EXPECT_EQ(report.nulBytes, 3u);
+    EXPECT_EQ(report.invalidBytes, 2u);
+    EXPECT_EQ(report.unreadBytes, 100u);
+    EXPECT_TRUE(report.Suspicious());
+    data.SaveToFile(dir / "copy.txt");
+    const char kWritten[] = "ELF\0\x80\r\n\x01\xFD\0\0x\r\nT>y\r\n\r\n";
+    EXPECT_EQ(ReadBytes(dir / "copy.txt"), std::string(kWritten, sizeof kWritten - 1));
 
-  private:
-    rlimit saved_;
-    struct sigaction savedAction_;
-};
+    Load(Sj("T>雛形\n本文\n\nりんご\n赤い。\n\n"), &report);
+    EXPECT_FALSE(report.Suspicious());
+}
 
 TEST_F(MemoFile, FailingWritesAreReported) {
     for (int i = 0; i < 100; ++i) {

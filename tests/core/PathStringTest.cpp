@@ -126,6 +126,29 @@ TEST(PathString, ResolveDiskNameMakesExistingPathsAbsolute) {
     }
 }
 
+// ".." after a symbolic link leads where the kernel goes: to the parent of
+// the link's target. A link to a book stays a link.
+TEST(PathString, ResolveDiskNameFollowsLinksBeforeDotDot) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directories(dir.path() / "real/sub");
+    fs::create_directory(dir.path() / "b");
+    WriteBytes(dir / "real/memo.txt", "shell's book");
+    WriteBytes(dir / "b/memo.txt", "another book");
+    fs::create_directory_symlink(dir.path() / "real/sub", dir.path() / "b/link");
+    fs::create_symlink("real/memo.txt", dir.path() / "book-link.txt");
+    const std::string root = fs::canonical(dir.path()).string();
+
+    path_string through(dir / "b/link/../memo.txt");
+    ASSERT_TRUE(through.resolve_disk_name());
+    EXPECT_EQ(through, path_string(root + "/real/memo.txt"));
+    EXPECT_EQ(ReadBytes(through), "shell's book");
+
+    path_string link(dir / "b/../book-link.txt");
+    ASSERT_TRUE(link.resolve_disk_name());
+    EXPECT_EQ(link, path_string(root + "/book-link.txt"));
+}
+
 TEST(TextUtil, SplitStringAppendsEveryPiece) {
     struct Case {
         std::string text;

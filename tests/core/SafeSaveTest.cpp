@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include "DocState.h"
 #include "TestSupport.h"
 #include "memo/BroltMemoDoc.h"
+#include "memo/SafeSave.h"
 #include "support/FileError.h"
 #include "support/Message.h"
 #include "support/OsError.h"
@@ -259,6 +261,158 @@ TEST_F(SafeSaveTest, SymbolicLinkStaysALinkAndItsTargetIsSaved) {
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
     EXPECT_EQ(Listing(dir.path()), (Names{"chain.txt", "link.txt", "real"}));
     EXPECT_EQ(Listing(dir / "real"), (Names{"book.bak", "book.txt"}));
+}
+
+// A book named like a backup keeps its own backup under another name: the
+// backup step never takes the book's own name.
+TEST_F(SafeSaveTest, BookNamedLikeABackupIsSaved) {
+    const std::string book = dir / "notes.bak";
+    BroltMemoDoc notes;
+    notes.SubmitSetMemo("apple", "old\n");
+    notes.Save(book, true);
+    notes.SubmitSetMemo("apple", "new\n");
+    notes.Save(book, false);
+    EXPECT_EQ(ReadBytes(book), "apple\r\nnew\r\n\r\n");
+    EXPECT_EQ(ReadBytes(dir / "notes.bak.bak"), "apple\r\nold\r\n\r\n");
+}
+
+// A book the user may not write is refused, for Save and for Save As onto
+// it, before anything is written; one without any write permission even
+// for root.
+TEST_F(SafeSaveTest, ReadOnlyBookIsNeverReplaced) {
+    ::chmod(path.c_str(), 0444);
+    ASSERT_TRUE(IsReadOnlyBook(path));
+    BroltMemoDoc other;
+    other.SubmitSetMemo("other", "x\n");
+    const DocState otherBefore = StateOf(other);
+    for (auto* save : {+[](BroltMemoDoc&d, const std::string&p) { d.Save(p, false); },
+                       +[](BroltMemoDoc&d, const std::string&p) { d.Save(p, true); }}) {
+        for (BroltMemoDoc* d : {&doc, &other}) {
+            try {
+                save(*d, path);
+                ADD_FAILURE() << "a read-only book was replaced";
+            } catch (const file_error& e) {
+                EXPECT_EQ(e.what(), Message(11));
+                EXPECT_EQ(e.path(), path);
+                EXPECT_NE(e.reason().find("読み取り専用"), std::string::npos) << e.reason();
+            }
+        }
+    }
+    EXPECT_EQ(StateOf(other), otherBefore);
+    ExpectNothingChanged();
+    EXPECT_EQ(ModeOf(path), 0444u);
+
+    // Writable for its owner alone, saved by another user.
+    ::chmod(path.c_str(), 0644);
+    fs::permissions(dir.path(),
+                    fs::perms::group_write | fs::perms::others_write | fs::perms::others_read |
+                        fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::add);  // the directory lets anyone in
+    struct passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || !nobody) {
+        GTEST_SKIP() << "another user's book needs root to become nobody";
+    }
+    int status = RunInChild([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+            setuid(nobody->pw_uid) != 0) {
+            return 10;
+        }
+        if (!IsReadOnlyBook(path) || OsErrorOf([&] { doc.Save(path, false); }) != -1) {
+            return 11;
+        }
+        return StateOf(doc) == docBefore ? 0 : 12;
+    });
+    EXPECT_EQ(status, 0);
+    ExpectNothingChanged();
+}
+
+// Root saving a user's private book leaves it that user's, with its access
+// control list and other extended attributes.
+TEST_F(SafeSaveTest, SaveKeepsOwnerGroupAndExtendedAttributes) {
+    // An access control list granting nobody read and write: version 2, then
+    // (tag, permissions, id) for owner, user nobody, group, mask and others.
+    const std::vector<std::uint32_t> acl = {2,          0x00060001, 0xFFFFFFFF, 0x00060002,
+                                            65534,      0x00040004, 0xFFFFFFFF, 0x00060010,
+                                            0xFFFFFFFF, 0x00000020, 0xFFFFFFFF};
+    const std::string aclBytes(reinterpret_cast<const char*>(acl.data()), acl.size() * 4);
+    auto attribute = [](const std::string& file, const char* name) {
+        char value[256];
+        ssize_t n = ::getxattr(file.c_str(), name, value, sizeof value);
+        return n < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(n));
+    };
+    const bool attributes = ::setxattr(path.c_str(), "user.memo.tag", "kept", 4, 0) == 0 &&
+                            ::setxattr(path.c_str(), "system.posix_acl_access", aclBytes.data(),
+                                       aclBytes.size(), 0) == 0;
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    ::chmod(path.c_str(), 0660);  // the mask of the list: group bits rw
+    const std::string aclBefore = attribute(path, "system.posix_acl_access");
+
+    doc.Save(path, false);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    if (attributes) {
+        EXPECT_EQ(attribute(path, "user.memo.tag"), "kept");
+        EXPECT_EQ(attribute(path, "system.posix_acl_access"), aclBefore);
+    }
+    if (!root || !attributes) {
+        GTEST_SKIP() << (root ? "this file system has no extended attributes"
+                              : "giving a file to another owner needs root");
+    }
+}
+
+// Renaming over a pipe or a device would replace the node itself.
+TEST_F(SafeSaveTest, PipesAndDevicesAreNeverReplaced) {
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_symlink("pipe", dir / "to-pipe");
+    for (const std::string& target : {pipe, dir / "to-pipe"}) {
+        for (bool adopt : {false, true}) {
+            try {
+                doc.Save(target, adopt);
+                ADD_FAILURE() << "saved over " << target;
+            } catch (const file_error& e) {
+                EXPECT_EQ(e.what(), Message(11));
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    ExpectNothingChanged({"memo.bak", "memo.txt", "pipe", "to-pipe"});
+}
+
+// A book whose memos all begin with "T>" would read back with the first of
+// them as the template: the save is refused, naming it, and nothing changes.
+TEST_F(SafeSaveTest, BookTheFormatCannotHoldIsNotWritten) {
+    const std::string book = dir / "tmpl.txt";
+    WriteBytes(book, "T>Contact\nPhone:\n\nA\nfirst\n\nT>x\ny\n\n");
+    BroltMemoDoc d;
+    d.Open(book);
+    d.SubmitDeleteMemo("A");
+    const DocState before = StateOf(d);
+    for (bool adopt : {false, true}) {
+        try {
+            d.Save(adopt ? dir / "elsewhere.txt" : book, adopt);
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("「T>x」"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(StateOf(d), before);
+    EXPECT_EQ(ReadBytes(book), "T>Contact\nPhone:\n\nA\nfirst\n\nT>x\ny\n\n");
+    EXPECT_FALSE(fs::exists(dir / "elsewhere.txt"));
+    EXPECT_FALSE(fs::exists(dir / "tmpl.bak"));
+    d.Undo();
+    d.Save(book, false);
+    d.Open(book);
+    EXPECT_EQ(d.TemplateHeadword(), "Contact");
+    EXPECT_EQ(AllMemos(d.Data()), (Memos{{"A", "first\n"}, {"T>x", "y\n"}}));
 }
 
 // Running out of memory anywhere in a save changes nothing; after the last

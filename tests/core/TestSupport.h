@@ -4,6 +4,8 @@
 // reads and writes.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -74,3 +76,26 @@ inline Memos AllMemos(const BroltMemoData& data) {
     }
     return memos;
 }
+
+// Lowers the file-size limit and ignores SIGXFSZ for one scope, so that a
+// write beyond the limit fails with EFBIG instead of killing the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &savedAction_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        sigaction(SIGXFSZ, &savedAction_, nullptr);
+    }
+
+  private:
+    rlimit saved_;
+    struct sigaction savedAction_;
+};

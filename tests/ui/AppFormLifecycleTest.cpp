@@ -282,6 +282,7 @@ TEST_F(AppFormTest, QuitDiscardingChangesAsksEvenWhenUnmodified) {
     quit->trigger();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(seam.Texts(), QStringList{Msg(17)});
+    EXPECT_EQ(seam.shown[0].style, 0x124u);  // No is the default: Yes discards
 
     w.Document().SubmitSetMemo(Cp("x"), Cp("y"));
     seam.answers = {IDYES};
