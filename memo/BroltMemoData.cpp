@@ -1,15 +1,16 @@
 #include "memo/BroltMemoData.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
 #include "memo/MemoRecord.h"
+#include "memo/MemoSearch.h"
+#include "memo/MemoSnapshot.h"
 #include "support/Collation.h"
-#include "support/Cp932.h"
 #include "support/GrowVector.h"
 
 BroltMemoData::Record* BroltMemoData::Record::Make(std::string_view key, std::string_view headword,
@@ -37,8 +38,95 @@ void BroltMemoData::Record::Destroy(Record* r) noexcept {
     }
 }
 
+namespace {
+
+std::uint64_t NextRevision() noexcept {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+BroltMemoData::Retired::~Retired() {
+    for (Record* r : records) {
+        Record::Destroy(r);
+    }
+    for (const auto& list : lists) {
+        for (Record* r : list) {
+            Record::Destroy(r);
+        }
+    }
+}
+
+BroltMemoData::BroltMemoData() : revision(NextRevision()) {}
+
 BroltMemoData::~BroltMemoData() {
-    Clear();
+    RetireAll();  // into the spare room of `lists`, while snapshots live
+}
+
+void BroltMemoData::Changed() noexcept {
+    revision = NextRevision();
+}
+
+void BroltMemoData::PrepareRetire(std::size_t count, bool whole) {
+    if (const auto keep = retired.lock()) {
+        if (keep->records.capacity() - keep->records.size() < count) {
+            keep->records.reserve(std::max(keep->records.size() + count, 2 * keep->records.size()));
+        }
+        if (whole) {
+            keep->lists.reserve(keep->lists.size() + 2);  // this list, and the spare
+        }
+    }
+}
+
+void BroltMemoData::Retire(Record* r) noexcept {
+    // Only this thread makes holders, so one that lives now is the one
+    // PrepareRetire made room in; one that has gone keeps nothing.
+    if (const auto keep = retired.lock()) {
+        keep->records.push_back(r);
+    } else {
+        Record::Destroy(r);
+    }
+}
+
+void BroltMemoData::RetireAll() noexcept {
+    if (const auto keep = retired.lock()) {
+        keep->lists.push_back(std::move(memos));
+    } else {
+        for (Record* r : memos) {
+            Record::Destroy(r);
+        }
+    }
+    memos.clear();
+}
+
+MemoSnapshot BroltMemoData::Snapshot() const {
+    MemoSnapshot snapshot;
+    snapshot.memos = memos;
+    std::shared_ptr<Retired> keep = retired.lock();
+    if (!keep || !keep->records.empty() || !keep->lists.empty()) {
+        // Snapshots that share a holder free its memos when the last of them
+        // goes: a new one starts with a holder of its own, or typing on with
+        // searches that overlap would keep every changed memo for good.
+        auto fresh = std::make_shared<Retired>();
+        if (keep) {
+            keep->newer = fresh;
+        }
+        retired = fresh;
+        keep = std::move(fresh);
+    }
+    snapshot.keep = std::move(keep);
+    snapshot.revision = revision;
+    return snapshot;
+}
+
+void BroltMemoData::Swap(BroltMemoData& other) noexcept {
+    memos.swap(other.memos);
+    templateHeadword.swap(other.templateHeadword);
+    templateContent.swap(other.templateContent);
+    retired.swap(other.retired);
+    Changed();
+    other.Changed();
 }
 
 std::size_t BroltMemoData::LowerBound(std::string_view key) const {
@@ -74,14 +162,17 @@ void BroltMemoData::SetMemo(std::string_view headword, std::string_view content)
     std::string key = CollationKey(headword);
     std::size_t i = LowerBound(key);
     if (i < memos.size() && memos[i]->Key() == key) {
+        PrepareRetire(1, false);
         Record* old = memos[i];
         memos[i] = Record::Make(key, old->Headword(), content);
-        Record::Destroy(old);
+        Retire(old);
+        Changed();
         return;
     }
     reserve_one_more(memos);  // so that the insertion cannot throw after Make
     Record* r = Record::Make(key, headword, content);
     memos.insert(memos.begin() + static_cast<std::ptrdiff_t>(i), r);
+    Changed();
 }
 
 std::size_t BroltMemoData::EraseMemo(std::string_view headword) {
@@ -89,8 +180,10 @@ std::size_t BroltMemoData::EraseMemo(std::string_view headword) {
     if (i == npos) {
         return 0;
     }
-    Record::Destroy(memos[i]);
+    PrepareRetire(1, false);
+    Retire(memos[i]);
     memos.erase(memos.begin() + static_cast<std::ptrdiff_t>(i));
+    Changed();
     return 1;
 }
 
@@ -103,73 +196,45 @@ void BroltMemoData::SetTemplate(std::string_view headword, std::string_view cont
 }
 
 void BroltMemoData::Clear() {
-    for (Record* r : memos) {
-        Record::Destroy(r);
-    }
-    memos.clear();
+    PrepareRetire(0, true);
+    RetireAll();
     templateHeadword.clear();
     templateContent.clear();
+    Changed();
 }
 
 void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,
                                std::string&& tmplContent) {
-    Clear();
+    PrepareRetire(0, true);
+    RetireAll();
     memos = std::move(sorted);
     templateHeadword = std::move(tmplHeadword);
     templateContent = std::move(tmplContent);
+    Changed();
 }
 
-namespace {
-
-// Finds one text in many short ones (a whole-book search looks at a million
-// headwords and contents): the Horspool shift table is built once, where
-// memmem would set up its own for every memo.
-class BoundarySearcher {
-  public:
-    explicit BoundarySearcher(std::string_view needle) : needle_(needle) {
-        skip_.fill(needle.size());
-        for (std::size_t i = 0; i + 1 < needle.size(); ++i) {
-            skip_[static_cast<unsigned char>(needle[i])] = needle.size() - 1 - i;
-        }
-    }
-
-    // Whether the needle occurs in `hay` starting at a CP932 character boundary.
-    bool FoundIn(std::string_view hay) const {
-        const std::size_t m = needle_.size();
-        if (m == 0 || hay.size() < m) {
-            return m == 0;
-        }
-        const char last = needle_[m - 1];
-        for (std::size_t pos = 0; pos + m <= hay.size();) {
-            const char c = hay[pos + m - 1];
-            if (c == last && std::memcmp(hay.data() + pos, needle_.data(), m - 1) == 0 &&
-                cp932::IsCharBoundary(hay, pos)) {
-                return true;
-            }
-            pos += skip_[static_cast<unsigned char>(c)];
-        }
-        return false;
-    }
-
-  private:
-    std::string_view needle_;
-    std::array<std::size_t, 256> skip_;
-};
-
-}  // namespace
-
-void BroltMemoData::FindMemoIndexes(std::string_view text,
-                                    std::vector<std::size_t>& positions) const {
-    const BoundarySearcher searcher(text);
+bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const MemoSearcher& searcher,
+                 std::vector<std::size_t>& positions, std::stop_token stop) {
+    using Record = BroltMemoData::Record;
+    constexpr std::size_t kStopCheck = 1024;
     for (std::size_t i = 0; i < memos.size(); ++i) {
+        if (i % kStopCheck == 0 && stop.stop_requested()) {
+            return false;
+        }
         if (i + Record::kPrefetchAhead < memos.size()) {
             memos[i + Record::kPrefetchAhead]->Prefetch();
         }
         const Record* r = memos[i];
-        if (text.empty() || searcher.FoundIn(r->Headword()) || searcher.FoundIn(r->Content())) {
+        if (searcher.FoundInEither(r->HeadwordAndContent(), r->HeadwordLength())) {
             positions.push_back(i);
         }
     }
+    return true;
+}
+
+void BroltMemoData::FindMemoIndexes(std::string_view text,
+                                    std::vector<std::size_t>& positions) const {
+    FindRecords(memos, MemoSearcher(text), positions, {});
 }
 
 bool BroltMemoData::FindMemos(std::string_view text, std::vector<std::string>& headwords) const {
@@ -182,4 +247,17 @@ bool BroltMemoData::FindMemos(std::string_view text, std::vector<std::string>& h
         headwords.emplace_back(memos[i]->Headword());
     }
     return !headwords.empty();
+}
+
+std::string_view MemoSnapshot::HeadwordAt(std::size_t i) const {
+    return memos.at(i)->Headword();
+}
+
+std::string_view MemoSnapshot::ContentAt(std::size_t i) const {
+    return memos.at(i)->Content();
+}
+
+bool MemoSnapshot::FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
+                                   std::stop_token stop) const {
+    return FindRecords(memos, MemoSearcher(text), positions, stop);
 }

@@ -7,12 +7,19 @@
 // memory than their file, so each memo is one allocation holding its
 // collation key, headword and content, and the store is a vector of them
 // sorted by key: lookups compare cached keys as bytes, and views index it.
+//
+// Only one thread uses a store. A search on another thread reads a
+// MemoSnapshot of it (MemoSnapshot.h); a load on another thread goes into a
+// store of its own, which then takes the place of the old one (Swap).
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class MemoSnapshot;
 
 // What LoadFromFile met, for reports such as `bmemo check`.
 struct MemoLoadReport {
@@ -31,7 +38,7 @@ struct MemoLoadReport {
 
 class BroltMemoData {
   public:
-    BroltMemoData() = default;
+    BroltMemoData();
     ~BroltMemoData();
     BroltMemoData(const BroltMemoData&) = delete;
     BroltMemoData& operator=(const BroltMemoData&) = delete;
@@ -50,13 +57,30 @@ class BroltMemoData {
     void SetTemplate(std::string_view headword, std::string_view content);
 
     // Appends, in store order, every headword whose headword or content
-    // holds `text` (all of them for an empty text). A match begins at a
-    // character boundary; bytes compare exactly. True when the list is
-    // non-empty afterwards.
+    // holds `text` (all of them for an empty text), by the rule of
+    // MemoSearch.h: a match begins at a character boundary, bytes compare
+    // exactly, and the cost is linear in the book's size. True when the list
+    // is non-empty afterwards.
     bool FindMemos(std::string_view text, std::vector<std::string>& headwords) const;
     // The same, as store positions.
     void FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions) const;
 
+    // The memos as they are now, for reading on another thread while this
+    // store goes on changing (MemoSnapshot.h). Costs a copy of the list of
+    // memos (8 bytes a memo), not of their texts.
+    MemoSnapshot Snapshot() const;
+    // Changes with every change of the memos, and only then (the template
+    // does not count); never the same for two stores. A snapshot with the
+    // store's revision has the store's memos at the same positions.
+    std::uint64_t Revision() const { return revision; }
+
+    // Exchanges the whole contents of two stores; cannot fail. A book loaded
+    // into a store of its own on another thread takes the place of the old
+    // one this way, which the other store then holds (to be freed anywhere).
+    void Swap(BroltMemoData& other) noexcept;
+
+    // Raises only while a snapshot is alive and memory runs out, and then
+    // changes nothing.
     void Clear();
 
     // Replaces the whole store by a memo file; returns the duplicate count.
@@ -82,14 +106,26 @@ class BroltMemoData {
 
     // One allocation per memo: collation key, headword, content.
     class Record;
+    // Memos let go of while snapshots may read them (MemoRecord.h).
+    struct Retired;
 
   private:
     // First position whose key is not less than `key`.
     std::size_t LowerBound(std::string_view key) const;
     void ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,
                     std::string&& tmplContent);
+    // A memo leaves the store: freed, or kept for the snapshots that may read
+    // it. Before a change that lets `count` memos go (or the whole list),
+    // PrepareRetire makes room for them, so that letting go cannot fail.
+    void PrepareRetire(std::size_t count, bool whole);
+    void Retire(Record* r) noexcept;
+    void RetireAll() noexcept;
+    void Changed() noexcept;
 
     std::vector<Record*> memos;  // owned, ascending by collation key, unique keys
     std::string templateHeadword;
     std::string templateContent;
+    std::uint64_t revision;
+    // Where memos go that snapshots may still read; expired when none may.
+    mutable std::weak_ptr<Retired> retired;
 };

@@ -14,12 +14,18 @@ void BroltMemoDoc::MakeNew() {
 }
 
 std::size_t BroltMemoDoc::Open(const std::string& path, MemoLoadReport* report) {
-    std::string name(path);  // copied first: once the book is loaded, nothing may fail
-    std::size_t duplicates = data.LoadFromFile(path, report);
+    BroltMemoData loaded;
+    const std::size_t duplicates = loaded.LoadFromFile(path, report);
+    Adopt(path, loaded);
+    return duplicates;
+}
+
+void BroltMemoDoc::Adopt(const std::string& path, BroltMemoData& loaded) {
+    std::string name(path);  // copied first: once the book is taken, nothing may fail
+    data.Swap(loaded);
     fileName.swap(name);
     readOnly = IsReadOnlyBook(fileName);
     ResetState();
-    return duplicates;
 }
 
 void BroltMemoDoc::ResetState() {

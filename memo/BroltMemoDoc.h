@@ -21,6 +21,11 @@ class BroltMemoDoc {
     // Loads the file and takes its name; returns the duplicate count. On
     // failure nothing changes and the exception passes on.
     std::size_t Open(const std::string& path, MemoLoadReport* report = nullptr);
+    // What Open does once the book is loaded: takes a store loaded from
+    // `path` elsewhere (on another thread, say, while the window stays
+    // responsive) as the open book. `loaded` is left holding the previous
+    // book, to be freed wherever suits. On failure nothing changes.
+    void Adopt(const std::string& path, BroltMemoData& loaded);
     // Writes the book to `target`; over its own file the previous version
     // becomes the backup. With adoptPath the document takes the name. On
     // failure the files and the document are as they were before.

@@ -2,9 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <stop_token>
 #include <string_view>
+#include <vector>
 
 #include "memo/BroltMemoData.h"
+
+class MemoSearcher;
 
 // A memo in one heap block: the header, then the collation key, the headword
 // and the content bytes. Records never change; a new content means a new one.
@@ -18,6 +23,11 @@ class BroltMemoData::Record {
     std::string_view Content() const {
         return {Bytes() + keyLength + headwordLength, contentLength};
     }
+    // The headword and the content back to back, as they lie in the record.
+    std::string_view HeadwordAndContent() const {
+        return {Bytes() + keyLength, headwordLength + contentLength};
+    }
+    std::size_t HeadwordLength() const { return headwordLength; }
 
     // Starts fetching the first cache lines of the record. Walks over the
     // whole store call it a few records ahead: after an unsorted file was
@@ -40,3 +50,27 @@ class BroltMemoData::Record {
     std::uint32_t headwordLength = 0;
     std::uint32_t contentLength = 0;
 };
+
+// Memos that left a store (changed, erased, cleared) while a snapshot of it
+// may still read them. The snapshots taken since the last memo went here
+// share it; the last one to go frees them. A snapshot taken later gets a
+// newer one, which this one keeps alive: what leaves the store after that
+// goes there, and the older snapshots may read it too.
+struct BroltMemoData::Retired {
+    Retired() { lists.reserve(1); }  // see BroltMemoData::Retire
+    ~Retired();
+    Retired(const Retired&) = delete;
+    Retired& operator=(const Retired&) = delete;
+
+    std::vector<Record*> records;
+    // Whole lists of memos, from stores cleared or destroyed. One more always
+    // fits without an allocation, so that a destructor can hand its memos on.
+    std::vector<std::vector<Record*>> lists;
+    std::shared_ptr<Retired> newer;
+};
+
+// Appends the positions of the memos that hold the searcher's text (all of
+// them for an empty text), in order. Looks at `stop` every so many memos and
+// returns false once a stop was requested; true when it went through.
+bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const MemoSearcher& searcher,
+                 std::vector<std::size_t>& positions, std::stop_token stop);

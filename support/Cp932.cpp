@@ -364,13 +364,8 @@ std::string EncodeUtf8(std::string_view text) {
 }
 
 bool IsCharBoundary(std::string_view text, std::size_t pos) {
-    // Bytes in the lead range just before pos pair up from the last byte that
-    // cannot be a lead byte; an odd run means pos is a trail byte.
-    std::size_t run = 0;
-    while (run < pos && IsLeadByte(static_cast<unsigned char>(text[pos - run - 1]))) {
-        ++run;
-    }
-    return run % 2 == 0;
+    std::size_t looked = 0;
+    return IsCharBoundary(text, pos, 0, looked);
 }
 
 }  // namespace cp932

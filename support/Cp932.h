@@ -55,4 +55,22 @@ inline bool IsLeadByte(unsigned char b) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// IsCharBoundary given a position `known` <= pos that is a character boundary:
+// it looks back no further than that, and adds the bytes it looked at to
+// `looked`. A caller that checks positions left to right and moves `known` up
+// behind each answer (to pos when true, pos + 1 when false) looks at every
+// byte at most once in all.
+inline bool IsCharBoundary(std::string_view text, std::size_t pos, std::size_t known,
+                           std::size_t& looked) {
+    // Bytes in the lead range just before pos pair up from the last byte that
+    // cannot be a lead byte (a character ends there), or from `known`; an odd
+    // run means pos is a trail byte.
+    std::size_t start = pos;
+    while (start > known && IsLeadByte(static_cast<unsigned char>(text[start - 1]))) {
+        --start;
+    }
+    looked += pos - start + 1;
+    return (pos - start) % 2 == 0;
+}
+
 }  // namespace cp932

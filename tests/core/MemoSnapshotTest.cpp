@@ -1,0 +1,209 @@
+// Snapshots of the store for searches on another thread, and books loaded on
+// another thread: what a snapshot reads must stay as it was whatever the
+// store does meanwhile (the sanitizers see any memo freed too early), and
+// the store's revision must say whether positions still match.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AllocFailure.h"
+#include "TestSupport.h"
+#include "memo/BroltMemoData.h"
+#include "memo/BroltMemoDoc.h"
+#include "memo/MemoSnapshot.h"
+
+namespace {
+
+using Positions = std::vector<std::size_t>;
+
+Memos AllMemos(const MemoSnapshot& snapshot) {
+    Memos memos;
+    for (std::size_t i = 0; i < snapshot.Count(); ++i) {
+        memos.emplace_back(snapshot.HeadwordAt(i), snapshot.ContentAt(i));
+    }
+    return memos;
+}
+
+void Fill(BroltMemoData& data, int count, const std::string& content) {
+    for (int i = 0; i < count; ++i) {
+        data.SetMemo(Sj("メモ") + std::to_string(i), content + std::to_string(i) + "\n");
+    }
+}
+
+TEST(MemoSnapshot, KeepsTheMemosAsTheyWereWhateverTheStoreDoes) {
+    TempDir dir;
+    WriteBytes(dir / "other.txt", "other\r\nbook\r\n\r\n");
+    std::vector<MemoSnapshot> snapshots;
+    std::vector<Memos> expected;
+    {
+        BroltMemoData data;
+        Fill(data, 50, Sj("内容"));
+        auto take = [&] {
+            snapshots.push_back(data.Snapshot());
+            expected.push_back(AllMemos(data));
+        };
+        take();
+        data.SetMemo(Sj("メモ1"), "changed\n");  // replaced
+        take();
+        data.EraseMemo(Sj("メモ2"));
+        data.SetMemo("new", "added\n");
+        take();
+        data.Clear();
+        Fill(data, 5, "again");
+        take();
+        data.LoadFromFile(dir / "other.txt");
+        take();
+        BroltMemoData swapped;
+        swapped.Swap(data);
+        swapped.SetMemo("other", "changed\n");
+        data.SetMemo("x", "y\n");
+    }  // both stores gone
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        EXPECT_EQ(AllMemos(snapshots[i]), expected[i]) << i;
+    }
+    Positions hits;
+    EXPECT_TRUE(snapshots[0].FindMemoIndexes(Sj("内容1"), hits));
+    EXPECT_EQ(hits.size(), 11u);  // 1 and 10 to 19
+}
+
+TEST(MemoSnapshot, RevisionChangesWithTheMemosOnly) {
+    BroltMemoData data;
+    BroltMemoData other;
+    EXPECT_NE(data.Revision(), other.Revision());
+    const auto start = data.Revision();
+    data.SetTemplate("T", "t\n");
+    EXPECT_EQ(data.Revision(), start);
+    std::set<std::uint64_t> seen{start};
+    auto changed = [&] { return seen.insert(data.Revision()).second; };
+    data.SetMemo("a", "1\n");
+    EXPECT_TRUE(changed());
+    const MemoSnapshot snapshot = data.Snapshot();
+    EXPECT_EQ(snapshot.Revision(), data.Revision());
+    data.SetMemo("a", "2\n");
+    EXPECT_TRUE(changed());
+    data.EraseMemo("nothing");
+    EXPECT_FALSE(changed());
+    data.EraseMemo("a");
+    EXPECT_TRUE(changed());
+    data.Swap(other);
+    EXPECT_TRUE(changed());
+    data.Clear();
+    EXPECT_TRUE(changed());
+    EXPECT_NE(snapshot.Revision(), data.Revision());
+}
+
+TEST(MemoSnapshot, SearchStopsWhenAskedTo) {
+    BroltMemoData data;
+    Fill(data, 3000, "text");
+    const MemoSnapshot snapshot = data.Snapshot();
+    Positions hits;
+    EXPECT_TRUE(snapshot.FindMemoIndexes("text", hits));
+    EXPECT_EQ(hits.size(), 3000u);
+
+    std::stop_source stop;
+    stop.request_stop();
+    hits.clear();
+    EXPECT_FALSE(snapshot.FindMemoIndexes("text", hits, stop.get_token()));
+    EXPECT_LT(hits.size(), 3000u);
+}
+
+TEST(MemoSnapshot, SearchesOnAnotherThreadWhileTheStoreChanges) {
+    // The store's thread edits on and takes a snapshot now and then; a worker
+    // searches each, as a window searches while the user types, and checks
+    // the hits against the snapshot's own memos.
+    BroltMemoData data;
+    Fill(data, 400, Sj("果物"));
+    std::atomic<int> searched{0};
+    std::atomic<bool> wrong{false};
+    std::vector<std::jthread> workers;
+    for (int round = 0; round < 40; ++round) {
+        workers.emplace_back([snapshot = data.Snapshot(), &searched, &wrong](std::stop_token stop) {
+            Positions hits;
+            if (!snapshot.FindMemoIndexes(Sj("果物1"), hits, stop)) {
+                return;
+            }
+            std::size_t expected = 0;
+            for (std::size_t i = 0; i < snapshot.Count(); ++i) {
+                expected += snapshot.ContentAt(i).find(Sj("果物1")) != std::string::npos;
+            }
+            if (hits.size() != expected) {
+                wrong = true;
+            }
+            ++searched;
+        });
+        for (int i = 0; i < 30; ++i) {
+            const std::string headword = Sj("メモ") + std::to_string((round * 37 + i * 11) % 500);
+            if (i % 3 == 0) {
+                data.EraseMemo(headword);
+            } else {
+                data.SetMemo(headword, Sj("果物") + std::to_string(round) + "\n");
+            }
+        }
+        if (round % 10 == 9) {
+            data.Clear();
+            Fill(data, 300, Sj("果物"));
+        }
+        if (round % 4 == 3) {
+            workers.back().request_stop();  // the next keystroke
+        }
+    }
+    workers.clear();  // joins
+    EXPECT_FALSE(wrong);
+    EXPECT_GT(searched, 20);
+}
+
+TEST(MemoSnapshot, ChangesThatRunOutOfMemoryChangeNothing) {
+    // With a snapshot alive, the memos that leave the store are kept for it:
+    // the room for them is made before anything changes.
+    BroltMemoData data;
+    Fill(data, 20, "text");
+    const MemoSnapshot snapshot = data.Snapshot();
+    const Memos before = AllMemos(data);
+    const std::vector<std::function<void()>> changes = {
+        [&] { data.SetMemo(Sj("メモ3"), "new\n"); },
+        [&] { data.EraseMemo(Sj("メモ4")); },
+        [&] { data.Clear(); },
+    };
+    for (const auto& change : changes) {
+        const Memos current = AllMemos(data);
+        EXPECT_GT(alloc_failure::Sweep(change, [&] { EXPECT_EQ(AllMemos(data), current); }), 0);
+    }
+    EXPECT_EQ(data.Count(), 0u);
+    EXPECT_EQ(AllMemos(snapshot), before);
+}
+
+TEST(MemoSnapshot, BookLoadedOnAnotherThreadTakesThePlaceOfTheOpenOne) {
+    TempDir dir;
+    WriteBytes(dir / "a.txt", "T>T\r\nt\r\n\r\napple\r\nred\r\n\r\n");
+    std::string big;
+    for (int i = 0; i < 20000; ++i) {
+        big += "memo" + std::to_string(i) + "\r\ncontent\r\n\r\n";
+    }
+    WriteBytes(dir / "b.txt", big);
+
+    BroltMemoDoc doc;
+    doc.Open(dir / "a.txt");
+    doc.SubmitSetMemo("kiwi", "green\n");
+    BroltMemoData loaded;
+    MemoLoadReport report;
+    std::jthread([&] { loaded.LoadFromFile(dir / "b.txt", &report); }).join();
+    EXPECT_EQ(doc.Data().Count(), 2u);  // the open book stayed as it was meanwhile
+
+    doc.Adopt(dir / "b.txt", loaded);
+    EXPECT_EQ(doc.FileName(), dir / "b.txt");
+    EXPECT_EQ(doc.Data().Count(), 20000u);
+    EXPECT_EQ(report.records, 20000u);
+    EXPECT_FALSE(doc.GetModified());
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_EQ(doc.TemplateHeadword(), "");
+    EXPECT_EQ(AllMemos(loaded), (Memos{{"apple", "red\n"}, {"kiwi", "green\n"}}));
+}
+
+}  // namespace
