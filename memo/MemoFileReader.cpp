@@ -1,5 +1,14 @@
 // Reading memo files. The format's CR dropping and its 0x1A end of input are
 // done here, byte for byte, not by a text-mode stream.
+//
+// A large book is read by as many threads as there are cores, each taking one
+// stretch of the file through every step: reading, collation keys, the count
+// of signs of a file that is no memo book, and the records. A stretch begins
+// at a line that follows an empty one: a record ends at an empty line, and
+// after one a reader is in the same state wherever it stands, so the
+// stretches read exactly as one pass would. The template records, which come
+// before the first memo, are read first; the stretches are joined in file
+// order.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +18,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,7 +31,6 @@
 #include "memo/FileDescriptor.h"
 #include "memo/MemoFormat.h"
 #include "memo/MemoRecord.h"
-#include "memo/RecordBatch.h"
 #include "support/Collation.h"
 #include "support/Cp932.h"
 #include "support/FileError.h"
@@ -29,15 +40,24 @@
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
+constexpr std::size_t kChunk = 256 << 10;  // read at a time
+constexpr off_t kToEnd = -1;
+// A stretch of the file shorter than this is not worth a thread of its own.
+constexpr off_t kMinStretch = 1 << 20;
+constexpr std::size_t kMaxStretches = 8;
 // Fewer records than this sort faster than a second thread starts.
 constexpr std::size_t kParallelSortFrom = 8192;
 
-// Splits the input into lines: CR bytes dropped wherever they stand, 0x1A
-// ending the input, LF ending a line. A last line without LF still counts.
+// Splits a stretch of the input into lines: CR bytes dropped wherever they
+// stand, 0x1A ending the input, LF ending a line. A last line without LF
+// still counts.
 class LineReader {
   public:
-    explicit LineReader(int fd) : fd_(fd), buffer_(kChunk, '\0') {}
+    LineReader(int fd, off_t begin, off_t end)
+        : fd_(fd),
+          limit_(end),
+          next_(begin),
+          buffer_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
 
     // Appends the next line to `out`. False when the input has ended and no
     // line is left.
@@ -49,7 +69,7 @@ class LineReader {
                     return out.size() != before;  // the last line, ended by the input
                 }
             }
-            const char* start = buffer_.data() + pos_;
+            const char* start = buffer_.get() + pos_;
             const void* lf = std::memchr(start, '\n', end_ - pos_);
             std::size_t n =
                 lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : end_ - pos_;
@@ -62,6 +82,8 @@ class LineReader {
         }
     }
 
+    // The file offset of the next byte to be read.
+    off_t Offset() const { return start_ + static_cast<off_t>(pos_); }
     bool Failed() const { return failed_; }
     int Error() const { return error_; }
     // Where a 0x1A ended the input, as an offset in the file; -1 for none.
@@ -82,41 +104,53 @@ class LineReader {
     }
 
     bool Fill() {
-        ssize_t got;
-        do {
-            got = ::read(fd_, buffer_.data(), buffer_.size());
-        } while (got < 0 && errno == EINTR);
+        std::size_t want = kChunk;
+        if (limit_ != kToEnd) {
+            want = std::min(want, static_cast<std::size_t>(limit_ - next_));
+        }
+        ssize_t got = 0;
+        if (want > 0) {
+            do {
+                got = ::pread(fd_, buffer_.get(), want, next_);
+            } while (got < 0 && errno == EINTR);
+        }
         if (got <= 0) {
             failed_ = got < 0;
             error_ = got < 0 ? errno : 0;
             ended_ = true;
             return false;
         }
+        start_ = next_;
+        next_ += got;
         pos_ = 0;
         end_ = static_cast<std::size_t>(got);
-        if (const void* eof = std::memchr(buffer_.data(), memo_format::kEndOfInput, end_)) {
-            end_ = static_cast<std::size_t>(static_cast<const char*>(eof) - buffer_.data());
-            endMark_ = consumed_ + static_cast<off_t>(end_);
+        if (const void* eof = std::memchr(buffer_.get(), memo_format::kEndOfInput, end_)) {
+            end_ = static_cast<std::size_t>(static_cast<const char*>(eof) - buffer_.get());
+            endMark_ = start_ + static_cast<off_t>(end_);
             ended_ = true;
         }
-        consumed_ += got;
         return true;
     }
 
     int fd_;
-    std::string buffer_;
+    off_t limit_;      // where the stretch ends, or kToEnd
+    off_t next_;       // the file offset to read from next
+    off_t start_ = 0;  // the file offset of the buffer's first byte
+    std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
     bool failed_ = false;
     int error_ = 0;
-    off_t consumed_ = 0;
     off_t endMark_ = -1;
 };
 
 // Owns the records of a store that is being built.
 struct RecordList {
     std::vector<BroltMemoData::Record*> items;
+    RecordList() = default;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
     ~RecordList() {
         for (auto* r : items) {
             BroltMemoData::Record::Destroy(r);
@@ -124,10 +158,10 @@ struct RecordList {
     }
 };
 
-// Big-endian key bytes from `at` on, eight of them, zero-padded.
-std::uint64_t KeyWord(std::string_view key, std::size_t at) {
+// Big-endian key bytes from `at` on, `count` of them (up to eight), zero-padded.
+std::uint64_t KeyWord(std::string_view key, std::size_t at, std::size_t count) {
     std::uint64_t v = 0;
-    for (std::size_t i = at; i < at + 8; ++i) {
+    for (std::size_t i = at; i < at + count; ++i) {
         v = (v << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     }
     return v;
@@ -136,46 +170,60 @@ std::uint64_t KeyWord(std::string_view key, std::size_t at) {
 // Brings records into key order, file order among equal keys, and merges
 // equal keys into the first one. Returns the number of records merged.
 std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs) {
-    // The first sixteen key bytes beside the record, so that most comparisons
-    // touch no record: Japanese keys often share their first eight.
+    // The first twelve key bytes and the record's place in file order, in 16
+    // bytes: most comparisons touch no record (which lie all over memory), and
+    // the place keeps equal keys in file order without a stable sort's buffer.
     struct Item {
-        std::uint64_t prefix[2];
-        BroltMemoData::Record* rec;
+        std::uint64_t prefix;
+        std::uint32_t more;
+        std::uint32_t index;
     };
+    if (recs.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("too many memos");
+    }
     std::vector<Item> items;
     items.reserve(recs.size());
-    for (auto* r : recs) {
-        items.push_back({{KeyWord(r->Key(), 0), KeyWord(r->Key(), 8)}, r});
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        const std::string_view key = recs[i]->Key();
+        items.push_back({KeyWord(key, 0, 8), static_cast<std::uint32_t>(KeyWord(key, 8, 4)),
+                         static_cast<std::uint32_t>(i)});
     }
-    auto less = [](const Item& a, const Item& b) {
-        if (a.prefix[0] != b.prefix[0]) {
-            return a.prefix[0] < b.prefix[0];
+    auto samePrefix = [](const Item& a, const Item& b) {
+        return a.prefix == b.prefix && a.more == b.more;
+    };
+    auto less = [&recs](const Item& a, const Item& b) {
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
         }
-        if (a.prefix[1] != b.prefix[1]) {
-            return a.prefix[1] < b.prefix[1];
+        if (a.more != b.more) {
+            return a.more < b.more;
         }
-        return a.rec->Key() < b.rec->Key();
+        const int order = recs[a.index]->Key().compare(recs[b.index]->Key());
+        return order != 0 ? order < 0 : a.index < b.index;
     };
     if (items.size() < kParallelSortFrom) {
-        std::stable_sort(items.begin(), items.end(), less);
+        std::sort(items.begin(), items.end(), less);
     } else {
-        // Each half sorted on its own thread, then merged: still stable,
-        // since the merge puts equal items of the first half first.
+        // Each half sorted on its own thread, then merged.
         const auto half = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
-        RunOnTwoThreads([&] { std::stable_sort(items.begin(), half, less); },
-                        [&] { std::stable_sort(half, items.end(), less); });
+        RunInParallel(2, [&](std::size_t i) {
+            std::sort(i == 0 ? items.begin() : half, i == 0 ? half : items.end(), less);
+        });
         std::inplace_merge(items.begin(), half, items.end(), less);
     }
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        recs[i] = items[i].rec;
+    {
+        std::vector<BroltMemoData::Record*> sorted;
+        sorted.reserve(recs.size());
+        for (const Item& item : items) {
+            sorted.push_back(recs[item.index]);
+        }
+        recs.swap(sorted);  // each record still held once
     }
 
     // Equal keys are neighbours now. The prefixes tell most neighbours apart
-    // without a look into records, which lie all over memory in file order.
-    auto sameKey = [&items](std::size_t i, std::size_t j) {
-        return items[i].prefix[0] == items[j].prefix[0] &&
-               items[i].prefix[1] == items[j].prefix[1] &&
-               items[i].rec->Key() == items[j].rec->Key();
+    // without a look into records.
+    auto sameKey = [&](std::size_t i, std::size_t j) {
+        return samePrefix(items[i], items[j]) && recs[i]->Key() == recs[j]->Key();
     };
     // Every record stays in `recs` exactly once throughout, so that a failed
     // allocation leaves nothing for the owner to free twice or to leak.
@@ -207,111 +255,42 @@ std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs) {
     return merged;
 }
 
-// Reads the records of a memo file in batches and stores them in file order.
-class RecordReader {
+// Reads the records of one stretch of a memo file, or the template records
+// at its start: reads, computes the collation keys, counts the signs of a
+// file that is no memo book and makes the records, in file order.
+class StretchReader {
   public:
-    explicit RecordReader(int fd) : lines(fd) {}
+    // `keys` makes the collation keys on a thread other than the loading
+    // one; null on that one.
+    StretchReader(int fd, off_t begin, off_t end, CollationKeyMaker* keys)
+        : lines(fd, begin, end), keys_(keys) {}
 
-    // Reads records into the batch until it is full or the input has ended.
-    void ReadBatch(RecordBatch& batch) {
-        std::string& text = batch.Text();
-        while (!batch.Full()) {
-            // The headword: the first line that is not empty (separators, however many).
-            const std::size_t start = text.size();
-            bool more = lines.AppendLine(text);
-            while (more && text.size() == start) {
-                more = lines.AppendLine(text);
-            }
-            if (!more) {
-                return;
-            }
-            const std::size_t headwordLength = text.size() - start;
-            // The content: lines up to an empty one or the end, each with its LF.
-            for (;;) {
-                const std::size_t lineStart = text.size();
-                if (!lines.AppendLine(text) || text.size() == lineStart) {
-                    break;
-                }
-                text.push_back('\n');
+    // Reads the template records at the start of the file and stops before
+    // the first memo: returns that memo's offset in the file, or -1 when the
+    // input ends first.
+    off_t ReadTemplate() {
+        off_t start = 0;
+        while (NextRecord(start)) {
+            const std::string_view headword(text_.data(), headwordLength_);
+            if (!memo_format::BeginsWithMarker(headword)) {
+                return start;  // read again by the stretch that begins there
             }
             ++stats.records;
-            std::string_view headword(text.data() + start, headwordLength);
-            if (!memoSeen && memo_format::BeginsWithMarker(headword)) {
-                templateHeadword.assign(headword.substr(memo_format::kTemplateMarker.size()));
-                templateContent.assign(text, start + headwordLength);
-                stats.templateFound = true;
-                CountSuspicious(std::string_view(text).substr(start));
-                text.resize(start);
-                continue;
-            }
-            memoSeen = true;
-            batch.Add(start, headwordLength);
+            templateHeadword.assign(headword.substr(memo_format::kTemplateMarker.size()));
+            templateContent.assign(text_, headwordLength_);
+            stats.templateFound = true;
+            CountSuspicious(text_);
         }
+        return -1;
     }
 
-    // A template record's bytes, counted as the batches count the memos'.
-    void CountSuspicious(std::string_view bytes) {
-        stats.nulBytes += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
-        stats.invalidBytes += cp932::CountInvalid(bytes);
-    }
-
-    // Stores the records of a batch whose keys are computed, then empties it.
-    void StoreBatch(RecordBatch& batch) {
-        using Record = BroltMemoData::Record;
-        stats.nulBytes += batch.NulBytes();
-        stats.invalidBytes += batch.InvalidBytes();
-        for (std::size_t i = 0; i < batch.Count(); ++i) {
-            std::string_view key = batch.Key(i);
-            if (!records.items.empty()) {
-                Record* last = records.items.back();
-                if (key == last->Key()) {
-                    // A duplicate right behind its first record: merge at once.
-                    std::string joined(last->Content());
-                    joined.append(batch.Content(i));
-                    records.items.back() = Record::Make(key, last->Headword(), joined);
-                    Record::Destroy(last);
-                    ++stats.duplicates;
-                    continue;
-                }
-                if (key < last->Key()) {
-                    sorted = false;
-                }
-            }
-            reserve_one_more(records.items);
-            records.items.push_back(Record::Make(key, batch.Headword(i), batch.Content(i)));
+    // Reads the stretch's records, all of them memos.
+    void ReadMemos() {
+        off_t start = 0;
+        while (NextRecord(start)) {
+            ++stats.records;
+            Store();
         }
-        batch.Clear();
-    }
-
-    // Reads and stores every record. A large book goes through two batches:
-    // while a second thread computes the keys of one, this thread stores the
-    // one before it and reads the one after it, then helps with the keys.
-    void ReadAll() {
-        RecordBatch batches[2];
-        RecordBatch* keying = &batches[0];
-        RecordBatch* other = &batches[1];
-        ReadBatch(*keying);
-        if (!keying->Full()) {
-            keying->ComputeKeys();  // a small book: all on this thread
-            StoreBatch(*keying);
-            return;
-        }
-        CollationKeyMaker helperKeys;
-        bool otherKeyed = false;
-        while (keying->Count() > 0) {
-            keying->PrepareKeys();
-            RunOnTwoThreads([&] { keying->TakeKeyWork(&helperKeys); },
-                            [&] {
-                                if (otherKeyed) {
-                                    StoreBatch(*other);
-                                }
-                                ReadBatch(*other);
-                                keying->TakeKeyWork(nullptr);
-                            });
-            std::swap(keying, other);
-            otherKeyed = true;
-        }
-        StoreBatch(*other);
     }
 
     LineReader lines;
@@ -319,9 +298,128 @@ class RecordReader {
     std::string templateHeadword;
     std::string templateContent;
     MemoLoadReport stats;
-    bool memoSeen = false;  // records beginning with "T>" are the template until then
-    bool sorted = true;
+    bool sorted = true;  // keys ascending in file order
+
+  private:
+    // Reads the next record into text_: its headword, the first line that is
+    // not empty (separators, however many), then its content, the lines up
+    // to an empty one or the end, each with its LF. `start` receives the
+    // headword's offset in the file. False when the input has ended.
+    bool NextRecord(off_t& start) {
+        text_.clear();
+        bool more = true;
+        while (more && text_.empty()) {
+            start = lines.Offset();
+            more = lines.AppendLine(text_);
+        }
+        if (!more) {
+            return false;
+        }
+        headwordLength_ = text_.size();
+        for (;;) {
+            const std::size_t lineStart = text_.size();
+            if (!lines.AppendLine(text_) || text_.size() == lineStart) {
+                return true;
+            }
+            text_.push_back('\n');
+        }
+    }
+
+    void CountSuspicious(std::string_view bytes) {
+        for (const char *p = bytes.data(), *end = p + bytes.size();
+             (p = static_cast<const char*>(std::memchr(p, '\0', end - p))) != nullptr; ++p) {
+            ++stats.nulBytes;
+        }
+        stats.invalidBytes += cp932::CountInvalid(bytes);
+    }
+
+    // Makes the record of text_, or joins a duplicate right behind its first
+    // record to it at once.
+    void Store() {
+        using Record = BroltMemoData::Record;
+        const std::string_view headword(text_.data(), headwordLength_);
+        const std::string_view content = std::string_view(text_).substr(headwordLength_);
+        key_.clear();
+        if (keys_) {
+            keys_->Append(headword, key_);
+        } else {
+            AppendCollationKey(headword, key_);
+        }
+        CountSuspicious(text_);
+        if (!records.items.empty()) {
+            Record* last = records.items.back();
+            if (key_ == last->Key()) {
+                std::string joined(last->Content());
+                joined.append(content);
+                records.items.back() = Record::Make(key_, last->Headword(), joined);
+                Record::Destroy(last);
+                ++stats.duplicates;
+                return;
+            }
+            if (key_ < last->Key()) {
+                sorted = false;
+            }
+        }
+        reserve_one_more(records.items);
+        records.items.push_back(Record::Make(key_, headword, content));
+    }
+
+    CollationKeyMaker* keys_;
+    std::string text_;  // the record: its headword, then its content
+    std::size_t headwordLength_ = 0;
+    std::string key_;
 };
+
+// The offset of the first line at or after `from` that follows an empty line
+// (LF, any CRs, LF): a record begins there or later, and a reader starting
+// there reads on as one that came from the start would. -1 for none before
+// `limit`.
+off_t StretchStart(int fd, off_t from, off_t limit) {
+    std::string buffer(64 << 10, '\0');
+    bool afterLf = false;
+    for (off_t at = from; at < limit;) {
+        ssize_t got;
+        do {
+            got = ::pread(fd, buffer.data(),
+                          std::min(buffer.size(), static_cast<std::size_t>(limit - at)), at);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            return -1;  // the readers meet the error, if it lasts
+        }
+        for (ssize_t i = 0; i < got; ++i) {
+            const char c = buffer[static_cast<std::size_t>(i)];
+            if (afterLf && c == '\n') {
+                return at + i + 1;
+            }
+            if (c == '\n') {
+                afterLf = true;
+            } else if (c != '\r') {
+                afterLf = false;
+            }
+        }
+        at += got;
+    }
+    return -1;
+}
+
+// Where the stretches of the memos from `first` on begin, for as many
+// threads as the machine has cores and the file is worth.
+std::vector<off_t> StretchStarts(int fd, off_t first, off_t size) {
+    std::vector<off_t> starts = {first};
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto worth = static_cast<std::size_t>(std::max<off_t>(1, (size - first) / kMinStretch));
+    const std::size_t count = std::min({cores, worth, kMaxStretches});
+    for (std::size_t k = 1; k < count; ++k) {
+        const off_t target =
+            first + (size - first) / static_cast<off_t>(count) * static_cast<off_t>(k);
+        const off_t start = StretchStart(fd, std::max(target, starts.back() + 1), size);
+        if (start < 0 || start >= size) {
+            break;
+        }
+        starts.push_back(start);
+    }
+    return starts;
+}
 
 }  // namespace
 
@@ -373,27 +471,97 @@ int OpenBook(const std::string& path) {
 
 std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport* report) {
     FileDescriptor fd(OpenBook(path));
-
-    RecordReader in(fd.get());
-    in.ReadAll();
-    if (in.lines.Failed()) {
-        throw file_error(Message(14), path, in.lines.Error());
+    struct stat info;
+    if (::fstat(fd.get(), &info) != 0) {
+        throw file_error(Message(14), path, errno);
     }
-    if (in.lines.EndMark() >= 0) {
-        struct stat info;
-        if (::fstat(fd.get(), &info) == 0 && info.st_size > in.lines.EndMark() + 1) {
-            in.stats.unreadBytes =
-                static_cast<std::uint64_t>(info.st_size - in.lines.EndMark() - 1);
+
+    StretchReader head(fd.get(), 0, kToEnd, nullptr);
+    const off_t firstMemo = head.ReadTemplate();
+    MemoLoadReport stats = head.stats;
+    off_t endMark = head.lines.EndMark();
+    if (head.lines.Failed()) {
+        throw file_error(Message(14), path, head.lines.Error());
+    }
+
+    // The memos, stretch by stretch on threads of their own; the first on
+    // this thread, the others with copies of its collator.
+    std::vector<std::unique_ptr<CollationKeyMaker>> keys;
+    std::vector<std::unique_ptr<StretchReader>> stretches;
+    if (firstMemo >= 0) {
+        endMark = -1;  // the stretches find it again if it lies ahead
+        const std::vector<off_t> starts = StretchStarts(fd.get(), firstMemo, info.st_size);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            keys.push_back(i == 0 ? nullptr : std::make_unique<CollationKeyMaker>());
+            stretches.push_back(std::make_unique<StretchReader>(
+                fd.get(), starts[i], i + 1 < starts.size() ? starts[i + 1] : kToEnd,
+                keys[i].get()));
+        }
+        RunInParallel(stretches.size(), [&stretches](std::size_t i) { stretches[i]->ReadMemos(); });
+    }
+
+    // Joined in file order, up to the stretch where a 0x1A ended the input.
+    std::size_t used = 0;
+    std::size_t total = 0;
+    bool sorted = true;
+    while (used < stretches.size()) {
+        const StretchReader& s = *stretches[used++];
+        if (s.lines.Failed()) {
+            throw file_error(Message(14), path, s.lines.Error());
+        }
+        stats.records += s.stats.records;
+        stats.duplicates += s.stats.duplicates;
+        stats.nulBytes += s.stats.nulBytes;
+        stats.invalidBytes += s.stats.invalidBytes;
+        total += s.records.items.size();
+        sorted = sorted && s.sorted;
+        if (s.lines.EndMark() >= 0) {
+            endMark = s.lines.EndMark();
+            break;
         }
     }
-    if (!in.sorted) {
-        in.stats.duplicates += SortAndMerge(in.records.items);
+    RecordList all;
+    all.items.reserve(total);
+    for (std::size_t i = 0; i < used; ++i) {
+        std::vector<Record*>& items = stretches[i]->records.items;
+        std::size_t from = 0;
+        if (!all.items.empty() && !items.empty()) {
+            // The records on either side of where two stretches meet.
+            Record* last = all.items.back();
+            Record* first = items.front();
+            if (first->Key() == last->Key()) {
+                std::string joined(last->Content());
+                joined.append(first->Content());
+                all.items.back() = Record::Make(last->Key(), last->Headword(), joined);
+                Record::Destroy(last);
+                Record::Destroy(first);
+                items.front() = nullptr;
+                ++stats.duplicates;
+                from = 1;
+            } else if (first->Key() < last->Key()) {
+                sorted = false;
+            }
+        }
+        all.items.insert(all.items.end(), items.begin() + static_cast<std::ptrdiff_t>(from),
+                         items.end());  // within the room reserved: cannot fail
+        items.clear();
     }
-    ReplaceAll(std::move(in.records.items), std::move(in.templateHeadword),
-               std::move(in.templateContent));
-    in.records.items.clear();
+    stretches.clear();  // frees the records of stretches behind a 0x1A
+
+    if (endMark >= 0) {
+        struct stat now;
+        if (::fstat(fd.get(), &now) == 0 && now.st_size > endMark + 1) {
+            stats.unreadBytes = static_cast<std::uint64_t>(now.st_size - endMark - 1);
+        }
+    }
+    if (!sorted) {
+        stats.duplicates += SortAndMerge(all.items);
+    }
+    ReplaceAll(std::move(all.items), std::move(head.templateHeadword),
+               std::move(head.templateContent));
+    all.items.clear();
     if (report) {
-        *report = in.stats;
+        *report = stats;
     }
-    return in.stats.duplicates;
+    return stats.duplicates;
 }

@@ -3,33 +3,37 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <vector>
 
-void RunOnTwoThreads(const std::function<void()>& first, const std::function<void()>& second) {
-    std::exception_ptr failure;
-    std::jthread helper;
-    try {
-        helper = std::jthread([&first, &failure] {
-            try {
-                first();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        first();  // no second thread to be had
-    }
-    try {
-        second();
-    } catch (...) {
-        if (helper.joinable()) {
-            helper.join();
+void RunInParallel(std::size_t count, const std::function<void(std::size_t)>& job) {
+    std::vector<std::exception_ptr> failures(count);
+    auto run = [&job, &failures](std::size_t i) {
+        try {
+            job(i);
+        } catch (...) {
+            failures[i] = std::current_exception();
         }
-        throw;
-    }
-    if (helper.joinable()) {
-        helper.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+    };
+    std::vector<std::size_t> here;  // jobs that found no thread
+    here.reserve(count);
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(count);  // no growing once threads run
+        for (std::size_t i = 1; i < count; ++i) {
+            try {
+                helpers.emplace_back(run, i);
+            } catch (const std::system_error&) {
+                here.push_back(i);
+            }
+        }
+        run(0);
+        for (std::size_t i : here) {
+            run(i);
+        }
+    }  // joins the helpers
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 }
