@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +33,7 @@
 #include "memo/FileDescriptor.h"
 #include "memo/MemoFormat.h"
 #include "memo/MemoRecord.h"
+#include "support/ByteLanes.h"
 #include "support/Collation.h"
 #include "support/Cp932.h"
 #include "support/FileError.h"
@@ -45,8 +48,25 @@ constexpr off_t kToEnd = -1;
 // A stretch of the file shorter than this is not worth a thread of its own.
 constexpr off_t kMinStretch = 1 << 20;
 constexpr std::size_t kMaxStretches = 8;
-// Fewer records than this sort faster than a second thread starts.
-constexpr std::size_t kParallelSortFrom = 8192;
+
+// The reader looks at this many bytes at a time.
+constexpr std::size_t kStep = 2 * byte_lanes::kWidth;
+
+// A record's text as it is read: `size` bytes of `bytes`, which always has
+// room for a step more behind them.
+struct RecordText {
+    std::string bytes;
+    std::size_t size = 0;
+    std::size_t nulBytes = 0;  // among the bytes
+
+    std::string_view View() const { return {bytes.data(), size}; }
+    char* End() {
+        if (bytes.size() < size + kStep) {
+            bytes.resize(std::max(2 * bytes.size(), size + kStep));
+        }
+        return bytes.data() + size;
+    }
+};
 
 // Splits a stretch of the input into lines: CR bytes dropped wherever they
 // stand, 0x1A ending the input, LF ending a line. A last line without LF
@@ -57,27 +77,48 @@ class LineReader {
         : fd_(fd),
           limit_(end),
           next_(begin),
-          buffer_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
+          // Room for a step behind the bytes read.
+          buffer_(std::make_unique<char[]>(kChunk + kStep)) {}
 
     // Appends the next line to `out`. False when the input has ended and no
-    // line is left.
-    bool AppendLine(std::string& out) {
-        const std::size_t before = out.size();
+    // line is left. 32 bytes at a time up to the next CR or LF: most lines
+    // take one step.
+    bool AppendLine(RecordText& out) {
+        using byte_lanes::Bits;
+        const std::size_t before = out.size;
         for (;;) {
-            if (pos_ == end_) {
-                if (ended_ || !Fill()) {
-                    return out.size() != before;  // the last line, ended by the input
-                }
+            if (pos_ == end_ && (ended_ || !Fill())) {
+                return out.size != before;  // the last line, ended by the input
             }
-            const char* start = buffer_.get() + pos_;
-            const void* lf = std::memchr(start, '\n', end_ - pos_);
-            std::size_t n =
-                lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : end_ - pos_;
-            AppendWithoutCr(out, start, n);
-            pos_ += n;
-            if (lf) {
-                ++pos_;
-                return true;
+            const char* at = buffer_.get() + pos_;
+            const byte_lanes::Bytes v[2] = {byte_lanes::Load(at),
+                                            byte_lanes::Load(at + byte_lanes::kWidth)};
+            auto bits = [&v](auto test) {
+                return Bits(test(v[0])) | std::uint64_t{Bits(test(v[1]))} << byte_lanes::kWidth;
+            };
+            const std::size_t available = std::min(kStep, end_ - pos_);
+            const std::uint64_t stops =
+                bits([](byte_lanes::Bytes b) { return (b == '\n') | (b == '\r'); }) &
+                Below(available);
+            const std::size_t take =
+                stops != 0 ? static_cast<std::size_t>(std::countr_zero(stops)) : available;
+            std::memcpy(out.End(), at, kStep);  // only `take` count
+            if (const std::uint64_t nuls =
+                    bits([](byte_lanes::Bytes b) { return b == 0; }) & Below(take);
+                nuls != 0) {
+                out.nulBytes += static_cast<std::size_t>(std::popcount(nuls));
+            }
+            out.size += take;
+            pos_ += take;
+            if (stops != 0) {
+                const char stop = buffer_[pos_++];
+                if (stop == '\n') {
+                    return true;
+                }
+                if (pos_ < end_ && buffer_[pos_] == '\n') {  // the usual CR LF
+                    ++pos_;
+                    return true;
+                }
             }
         }
     }
@@ -90,18 +131,7 @@ class LineReader {
     off_t EndMark() const { return endMark_; }
 
   private:
-    static void AppendWithoutCr(std::string& line, const char* s, std::size_t n) {
-        while (n > 0) {
-            const void* cr = std::memchr(s, '\r', n);
-            std::size_t take = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - s) : n;
-            line.append(s, take);
-            if (!cr) {
-                return;
-            }
-            s += take + 1;
-            n -= take + 1;
-        }
-    }
+    static std::uint64_t Below(std::size_t n) { return (std::uint64_t{1} << n) - 1; }
 
     bool Fill() {
         std::size_t want = kChunk;
@@ -170,52 +200,65 @@ std::uint64_t KeyWord(std::string_view key, std::size_t at, std::size_t count) {
 // Brings records into key order, file order among equal keys, and merges
 // equal keys into the first one. Returns the number of records merged.
 std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs) {
-    // The first twelve key bytes and the record's place in file order, in 16
-    // bytes: most comparisons touch no record (which lie all over memory), and
-    // the place keeps equal keys in file order without a stable sort's buffer.
-    struct Item {
-        std::uint64_t prefix;
-        std::uint32_t more;
-        std::uint32_t index;
-    };
+    using Record = BroltMemoData::Record;
     if (recs.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("too many memos");
     }
-    std::vector<Item> items;
-    items.reserve(recs.size());
-    for (std::size_t i = 0; i < recs.size(); ++i) {
-        const std::string_view key = recs[i]->Key();
-        items.push_back({KeyWord(key, 0, 8), static_cast<std::uint32_t>(KeyWord(key, 8, 4)),
-                         static_cast<std::uint32_t>(i)});
-    }
-    auto samePrefix = [](const Item& a, const Item& b) {
-        return a.prefix == b.prefix && a.more == b.more;
-    };
-    auto less = [&recs](const Item& a, const Item& b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
-        }
-        if (a.more != b.more) {
-            return a.more < b.more;
-        }
-        const int order = recs[a.index]->Key().compare(recs[b.index]->Key());
-        return order != 0 ? order < 0 : a.index < b.index;
-    };
-    if (items.size() < kParallelSortFrom) {
-        std::sort(items.begin(), items.end(), less);
-    } else {
-        // Each half sorted on its own thread, then merged.
-        const auto half = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
-        RunInParallel(2, [&](std::size_t i) {
-            std::sort(i == 0 ? items.begin() : half, i == 0 ? half : items.end(), less);
-        });
-        std::inplace_merge(items.begin(), half, items.end(), less);
+    const std::size_t n = recs.size();
+    // The first eight key bytes of each record beside its place in file
+    // order, sorted a byte at a time from the last (a radix sort: no
+    // comparisons, and stable, so equal prefixes stay in file order). The
+    // records, which lie all over memory, are looked at only where prefixes
+    // are equal, rarely.
+    std::vector<std::uint64_t> prefix(n);
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        prefix[i] = KeyWord(recs[i]->Key(), 0, 8);
+        order[i] = static_cast<std::uint32_t>(i);
     }
     {
-        std::vector<BroltMemoData::Record*> sorted;
-        sorted.reserve(recs.size());
-        for (const Item& item : items) {
-            sorted.push_back(recs[item.index]);
+        std::vector<std::uint64_t> prefixTo(n);
+        std::vector<std::uint32_t> orderTo(n);
+        for (unsigned shift = 0; shift < 64; shift += 8) {
+            std::array<std::size_t, 257> start{};
+            for (std::uint64_t p : prefix) {
+                ++start[(p >> shift & 0xFF) + 1];
+            }
+            if (std::find(start.begin(), start.end(), n) != start.end()) {
+                continue;  // this byte is the same in every prefix
+            }
+            for (std::size_t d = 1; d < start.size(); ++d) {
+                start[d] += start[d - 1];
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t to = start[prefix[i] >> shift & 0xFF]++;
+                prefixTo[to] = prefix[i];
+                orderTo[to] = order[i];
+            }
+            prefix.swap(prefixTo);
+            order.swap(orderTo);
+        }
+    }
+    // Equal prefixes by the whole keys, still in file order where those are equal.
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && prefix[j] == prefix[i]) {
+            ++j;
+        }
+        if (j - i > 1) {
+            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(i),
+                             order.begin() + static_cast<std::ptrdiff_t>(j),
+                             [&recs](std::uint32_t a, std::uint32_t b) {
+                                 return recs[a]->Key() < recs[b]->Key();
+                             });
+        }
+        i = j;
+    }
+    {
+        std::vector<Record*> sorted;
+        sorted.reserve(n);
+        for (std::uint32_t i : order) {
+            sorted.push_back(recs[i]);
         }
         recs.swap(sorted);  // each record still held once
     }
@@ -223,7 +266,7 @@ std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs) {
     // Equal keys are neighbours now. The prefixes tell most neighbours apart
     // without a look into records.
     auto sameKey = [&](std::size_t i, std::size_t j) {
-        return samePrefix(items[i], items[j]) && recs[i]->Key() == recs[j]->Key();
+        return prefix[i] == prefix[j] && recs[i]->Key() == recs[j]->Key();
     };
     // Every record stays in `recs` exactly once throughout, so that a failed
     // allocation leaves nothing for the owner to free twice or to leak.
@@ -234,15 +277,15 @@ std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs) {
         while (j < recs.size() && sameKey(i, j)) {
             ++j;
         }
-        BroltMemoData::Record* kept = recs[i];
+        Record* kept = recs[i];
         if (j - i > 1) {
             std::string content;
             for (std::size_t k = i; k < j; ++k) {
                 content.append(recs[k]->Content());
             }
-            kept = BroltMemoData::Record::Make(recs[i]->Key(), recs[i]->Headword(), content);
+            kept = Record::Make(recs[i]->Key(), recs[i]->Headword(), content);
             for (std::size_t k = i; k < j; ++k) {
-                BroltMemoData::Record::Destroy(recs[k]);
+                Record::Destroy(recs[k]);
                 recs[k] = nullptr;
             }
             merged += j - i - 1;
@@ -271,15 +314,17 @@ class StretchReader {
     off_t ReadTemplate() {
         off_t start = 0;
         while (NextRecord(start)) {
-            const std::string_view headword(text_.data(), headwordLength_);
+            const std::string_view headword = text_.View().substr(0, headwordLength_);
             if (!memo_format::BeginsWithMarker(headword)) {
                 return start;  // read again by the stretch that begins there
             }
             ++stats.records;
             templateHeadword.assign(headword.substr(memo_format::kTemplateMarker.size()));
-            templateContent.assign(text_, headwordLength_);
+            templateContent.assign(text_.View().substr(headwordLength_));
             stats.templateFound = true;
-            CountSuspicious(text_);
+            stats.nulBytes += text_.nulBytes;
+            stats.invalidBytes +=
+                cp932::CountInvalid(headword) + cp932::CountInvalid(templateContent);
         }
         return -1;
     }
@@ -306,46 +351,38 @@ class StretchReader {
     // to an empty one or the end, each with its LF. `start` receives the
     // headword's offset in the file. False when the input has ended.
     bool NextRecord(off_t& start) {
-        text_.clear();
+        text_.size = 0;
+        text_.nulBytes = 0;
         bool more = true;
-        while (more && text_.empty()) {
+        while (more && text_.size == 0) {
             start = lines.Offset();
             more = lines.AppendLine(text_);
         }
         if (!more) {
             return false;
         }
-        headwordLength_ = text_.size();
+        headwordLength_ = text_.size;
         for (;;) {
-            const std::size_t lineStart = text_.size();
-            if (!lines.AppendLine(text_) || text_.size() == lineStart) {
+            const std::size_t lineStart = text_.size;
+            if (!lines.AppendLine(text_) || text_.size == lineStart) {
                 return true;
             }
-            text_.push_back('\n');
+            *text_.End() = '\n';
+            ++text_.size;
         }
-    }
-
-    void CountSuspicious(std::string_view bytes) {
-        for (const char *p = bytes.data(), *end = p + bytes.size();
-             (p = static_cast<const char*>(std::memchr(p, '\0', end - p))) != nullptr; ++p) {
-            ++stats.nulBytes;
-        }
-        stats.invalidBytes += cp932::CountInvalid(bytes);
     }
 
     // Makes the record of text_, or joins a duplicate right behind its first
     // record to it at once.
     void Store() {
         using Record = BroltMemoData::Record;
-        const std::string_view headword(text_.data(), headwordLength_);
-        const std::string_view content = std::string_view(text_).substr(headwordLength_);
+        const std::string_view headword = text_.View().substr(0, headwordLength_);
+        const std::string_view content = text_.View().substr(headwordLength_);
         key_.clear();
-        if (keys_) {
-            keys_->Append(headword, key_);
-        } else {
-            AppendCollationKey(headword, key_);
-        }
-        CountSuspicious(text_);
+        const std::size_t invalid =
+            keys_ ? keys_->Append(headword, key_) : AppendCollationKey(headword, key_);
+        stats.nulBytes += text_.nulBytes;
+        stats.invalidBytes += invalid + cp932::CountInvalid(content);
         if (!records.items.empty()) {
             Record* last = records.items.back();
             if (key_ == last->Key()) {
@@ -365,7 +402,7 @@ class StretchReader {
     }
 
     CollationKeyMaker* keys_;
-    std::string text_;  // the record: its headword, then its content
+    RecordText text_;  // the record: its headword, then its content
     std::size_t headwordLength_ = 0;
     std::string key_;
 };

@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/ByteLanes.h"
 #include "support/Cp932.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // The text is searched 64 positions at a time: a position is a candidate
 // when its byte is the search text's first and the byte m - 1 further on its
@@ -24,78 +21,11 @@
 
 namespace {
 
-constexpr std::size_t kVector = 16;
+using byte_lanes::Bytes;
+using byte_lanes::Lanes;
+using byte_lanes::Load;
+constexpr std::size_t kVector = byte_lanes::kWidth;
 constexpr std::size_t kChunk = 64;  // positions: four vectors, one bit each
-using Bytes = unsigned char __attribute__((vector_size(kVector)));
-
-Bytes Load(const char* p) {
-    Bytes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-using Lanes = decltype(Bytes{} == Load(nullptr));  // 0 or all ones each, from a compare
-
-Bytes Broadcast(char c) {
-    Bytes v;
-    for (std::size_t i = 0; i < kVector; ++i) {
-        v[i] = static_cast<unsigned char>(c);
-    }
-    return v;
-}
-
-bool AnyLane(Lanes lanes) {
-    std::uint64_t half[2];
-    std::memcpy(half, &lanes, sizeof half);
-    return (half[0] | half[1]) != 0;
-}
-
-// Bit i set for every lane i that is all ones, of the sixteen lanes (0 or
-// all ones each) of a vector compare.
-std::uint64_t LaneBits(Lanes lanes) {
-#if defined(__SSE2__)
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(std::bit_cast<__m128i>(lanes)));
-#else
-    std::uint64_t half[2];
-    std::memcpy(half, &lanes, sizeof half);
-    auto bits = [](std::uint64_t x) {
-        if constexpr (std::endian::native == std::endian::big) {
-            x = __builtin_bswap64(x);  // lane 0 into the lowest byte
-        }
-        // The top bit of each byte, gathered into the top byte in lane order.
-        return ((x & 0x8080808080808080u) * 0x0002040810204081u) >> 56;
-    };
-    return bits(half[0]) | bits(half[1]) << 8;
-#endif
-}
-
-// Bit i set where byte i of the 64 at `p` may be a lead byte.
-std::uint64_t LeadBits(const char* p) {
-    std::uint64_t bits = 0;
-    for (std::size_t k = 0; k < kChunk / kVector; ++k) {
-        const Bytes v = Load(p + k * kVector);
-        const auto lanes = ((v >= 0x81) & (v <= 0x9F)) | ((v >= 0xE0) & (v <= 0xFC));
-        bits |= LaneBits(lanes) << (k * kVector);
-    }
-    return bits;
-}
-
-// Bit i set where byte i of 64 is a trail byte, given which may be lead
-// bytes and whether the first is a trail byte; `trailAfter` tells whether the
-// byte after them is one. A run of bytes that may be lead bytes pairs up from
-// its start, so a byte is a trail byte when the run before it is of odd
-// length: the rule of backslash runs in the JSON scanners, done with one
-// addition whose carries cross the runs that start on odd bits.
-std::uint64_t Trails(std::uint64_t leads, bool trail, bool& trailAfter) {
-    constexpr std::uint64_t even = 0x5555555555555555u;
-    const std::uint64_t first = trail ? 1 : 0;
-    leads &= ~first;                                   // a trail byte begins nothing
-    const std::uint64_t follows = leads << 1 | first;  // bytes right after a lead
-    const std::uint64_t oddStarts = leads & ~even & ~follows;
-    std::uint64_t sum;
-    trailAfter = __builtin_add_overflow(oddStarts, leads, &sum);
-    return (even ^ (sum << 1)) & follows;
-}
 
 // Bits from..to-1 (to <= 64).
 std::uint64_t BitRange(std::size_t from, std::size_t to) {
@@ -117,8 +47,8 @@ std::size_t MemoSearcher::Next(std::string_view hay, std::size_t from, std::size
     std::size_t found = npos;
 
     // Bit i set when position i from `bytes` may begin an occurrence.
-    const Bytes first = Broadcast(needle[0]);
-    const Bytes last = Broadcast(needle[m - 1]);
+    const Bytes first = byte_lanes::Broadcast(needle[0]);
+    const Bytes last = byte_lanes::Broadcast(needle[m - 1]);
     auto candidates = [&](const char* bytes) -> std::uint64_t {
         Lanes lanes[kChunk / kVector];
         Lanes any{};
@@ -127,12 +57,12 @@ std::size_t MemoSearcher::Next(std::string_view hay, std::size_t from, std::size
             lanes[k] = (Load(v) == first) & (Load(v + m - 1) == last);
             any |= lanes[k];
         }
-        if (!AnyLane(any)) {
+        if (!byte_lanes::Any(any)) {
             return 0;
         }
         std::uint64_t bits = 0;
         for (std::size_t k = 0; k < kChunk / kVector; ++k) {
-            bits |= LaneBits(lanes[k]) << (k * kVector);
+            bits |= std::uint64_t{byte_lanes::Bits(lanes[k])} << (k * kVector);
         }
         return bits;
     };
@@ -149,17 +79,18 @@ std::size_t MemoSearcher::Next(std::string_view hay, std::size_t from, std::size
         const std::size_t since = p >= split && known < split ? split : known;
         const bool trail =
             stateAt == p ? trailThere : !cp932::IsCharBoundary(hay, p, since, looked);
-        const std::uint64_t leads = LeadBits(bytes);
+        const std::uint64_t leads =
+            byte_lanes::Bits64(bytes, [](byte_lanes::Bytes v) { return byte_lanes::LeadRange(v); });
         std::uint64_t trails;
         bool trailAfter = false;
         if (p < split && split < p + kChunk) {
             const std::size_t k = split - p;
-            trails = (Trails(leads, trail, trailAfter) & BitRange(0, k)) |
-                     Trails(leads >> k, false, trailAfter) << k;
+            trails = (cp932::TrailBytes(leads, trail, trailAfter) & BitRange(0, k)) |
+                     cp932::TrailBytes(leads >> k, false, trailAfter) << k;
             known = split;
             stateAt = npos;
         } else {
-            trails = Trails(leads, trail, trailAfter);
+            trails = cp932::TrailBytes(leads, trail, trailAfter);
             known = trailAfter ? p + kChunk - 1 : p + kChunk;
             stateAt = p + kChunk;
             trailThere = trailAfter && stateAt != split;

@@ -53,8 +53,8 @@ std::string CollationLocaleName() {
 
 namespace {
 
-void AppendKey(UCollator* collator, std::u16string& buffer, std::string_view cp932Text,
-               std::string& out) {
+std::size_t AppendKey(UCollator* collator, std::u16string& buffer, std::string_view cp932Text,
+                      std::string& out) {
     const std::size_t invalid = cp932::DecodeInto(cp932Text, buffer);
     const auto* chars = reinterpret_cast<const UChar*>(buffer.data());
     const auto length = static_cast<int32_t>(buffer.size());
@@ -77,16 +77,18 @@ void AppendKey(UCollator* collator, std::u16string& buffer, std::string_view cp9
     if (invalid > 0) {
         out.append(cp932Text);
     }
+    return invalid;
 }
 
 }  // namespace
 
-void AppendCollationKey(std::string_view cp932Text, std::string& out) {
+std::size_t AppendCollationKey(std::string_view cp932Text, std::string& out) {
     thread_local std::u16string buffer;
-    AppendKey(Collator(), buffer, cp932Text, out);
+    const std::size_t invalid = AppendKey(Collator(), buffer, cp932Text, out);
     if (buffer.capacity() > 4096) {
         buffer = std::u16string();  // a huge headword once must not hold memory for good
     }
+    return invalid;
 }
 
 CollationKeyMaker::CollationKeyMaker() {
@@ -101,8 +103,8 @@ CollationKeyMaker::~CollationKeyMaker() {
     ucol_close(collator);
 }
 
-void CollationKeyMaker::Append(std::string_view cp932Text, std::string& out) {
-    AppendKey(collator, buffer, cp932Text, out);
+std::size_t CollationKeyMaker::Append(std::string_view cp932Text, std::string& out) {
+    return AppendKey(collator, buffer, cp932Text, out);
 }
 
 std::string CollationKey(std::string_view cp932Text) {

@@ -4,6 +4,7 @@
 // identical strength, so that only texts with the same characters are one
 // headword (か, カ, ｶ, Ａ and A are five).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,10 @@ std::string CollationLocaleName();
 // key, so two such texts are equal only when their bytes are.
 std::string CollationKey(std::string_view cp932Text);
 
-// Appends the key to `out` (avoids a temporary on hot paths).
-void AppendCollationKey(std::string_view cp932Text, std::string& out);
+// Appends the key to `out` (avoids a temporary on hot paths). Returns the
+// number of bytes of the text that are not valid CP932 (cp932::CountInvalid),
+// which the key's making finds anyway.
+std::size_t AppendCollationKey(std::string_view cp932Text, std::string& out);
 
 struct UCollator;
 
@@ -32,7 +35,7 @@ class CollationKeyMaker {
     CollationKeyMaker(const CollationKeyMaker&) = delete;
     CollationKeyMaker& operator=(const CollationKeyMaker&) = delete;
 
-    void Append(std::string_view cp932Text, std::string& out);
+    std::size_t Append(std::string_view cp932Text, std::string& out);
 
   private:
     UCollator* collator;

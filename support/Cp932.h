@@ -4,6 +4,7 @@
 // ICU's "windows-31j" converter; nothing else in the program converts text.
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,6 +72,24 @@ inline bool IsCharBoundary(std::string_view text, std::size_t pos, std::size_t k
     }
     looked += pos - start + 1;
     return (pos - start) % 2 == 0;
+}
+
+// Of 64 bytes of CP932 text, given which may be lead bytes (bit i for byte
+// i) and whether the first is a trail byte: which are trail bytes, and in
+// `nextIsTrail` whether the byte after them is one. A run of bytes that may
+// be lead bytes pairs up from its start, so a byte is a trail byte when the
+// run before it is of odd length: the rule of backslash runs in the JSON
+// scanners, done with one addition whose carries cross the runs that start
+// on odd bits.
+inline std::uint64_t TrailBytes(std::uint64_t leads, bool firstIsTrail, bool& nextIsTrail) {
+    constexpr std::uint64_t even = 0x5555555555555555u;
+    const std::uint64_t first = firstIsTrail ? 1 : 0;
+    leads &= ~first;                                   // a trail byte begins nothing
+    const std::uint64_t follows = leads << 1 | first;  // bytes right after a lead
+    const std::uint64_t oddStarts = leads & ~even & ~follows;
+    std::uint64_t sum;
+    nextIsTrail = __builtin_add_overflow(oddStarts, leads, &sum);
+    return (even ^ (sum << 1)) & follows;
 }
 
 }  // namespace cp932
