@@ -207,13 +207,17 @@ std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs) {
     const std::size_t n = recs.size();
     // The first eight key bytes of each record beside its place in file
     // order, sorted a byte at a time from the last (a radix sort: no
-    // comparisons, and stable, so equal prefixes stay in file order). The
-    // records, which lie all over memory, are looked at only where prefixes
-    // are equal, rarely.
+    // comparisons, and stable, so equal prefixes stay in file order). Where
+    // eight bytes are equal, and they often are, the next four decide; the
+    // records, which lie all over memory, are looked at only where those are
+    // equal too, rarely.
     std::vector<std::uint64_t> prefix(n);
+    std::vector<std::uint32_t> more(n);  // by place in file order
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i) {
-        prefix[i] = KeyWord(recs[i]->Key(), 0, 8);
+        const std::string_view key = recs[i]->Key();
+        prefix[i] = KeyWord(key, 0, 8);
+        more[i] = static_cast<std::uint32_t>(KeyWord(key, 8, 4));
         order[i] = static_cast<std::uint32_t>(i);
     }
     {
@@ -239,18 +243,23 @@ std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs) {
             order.swap(orderTo);
         }
     }
-    // Equal prefixes by the whole keys, still in file order where those are equal.
+    // Runs of equal prefixes by the next bytes, the whole keys and the place
+    // in file order: one order, with no two alike.
+    auto less = [&](std::uint32_t a, std::uint32_t b) {
+        if (more[a] != more[b]) {
+            return more[a] < more[b];
+        }
+        const int byKey = recs[a]->Key().compare(recs[b]->Key());
+        return byKey != 0 ? byKey < 0 : a < b;
+    };
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
         while (j < n && prefix[j] == prefix[i]) {
             ++j;
         }
         if (j - i > 1) {
-            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(i),
-                             order.begin() + static_cast<std::ptrdiff_t>(j),
-                             [&recs](std::uint32_t a, std::uint32_t b) {
-                                 return recs[a]->Key() < recs[b]->Key();
-                             });
+            std::sort(order.begin() + static_cast<std::ptrdiff_t>(i),
+                      order.begin() + static_cast<std::ptrdiff_t>(j), less);
         }
         i = j;
     }
