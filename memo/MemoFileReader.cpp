@@ -46,7 +46,14 @@ namespace {
 constexpr std::size_t kChunk = 256 << 10;  // read at a time
 constexpr off_t kToEnd = -1;
 // A stretch of the file shorter than this is not worth a thread of its own.
+// The fuzzers' build reads even their small inputs in several stretches.
+#ifdef MEMO_SMALL_STRETCHES
+constexpr off_t kMinStretch = 16;
+constexpr bool kStretchesPerCore = false;
+#else
 constexpr off_t kMinStretch = 1 << 20;
+constexpr bool kStretchesPerCore = true;
+#endif
 constexpr std::size_t kMaxStretches = 8;
 
 // The reader looks at this many bytes at a time.
@@ -345,6 +352,7 @@ class StretchReader {
             ++stats.records;
             Store();
         }
+        EndRun();
     }
 
     LineReader lines;
@@ -393,16 +401,20 @@ class StretchReader {
         stats.nulBytes += text_.nulBytes;
         stats.invalidBytes += invalid + cp932::CountInvalid(content);
         if (!records.items.empty()) {
-            Record* last = records.items.back();
+            const Record* last = records.items.back();
             if (key_ == last->Key()) {
-                std::string joined(last->Content());
-                joined.append(content);
-                records.items.back() = Record::Make(key_, last->Headword(), joined);
-                Record::Destroy(last);
+                // A duplicate right behind its first record: its content
+                // joins the run's, which makes one record when the run ends.
+                if (!inRun_) {
+                    run_.assign(last->Content());
+                    inRun_ = true;
+                }
+                run_.append(content);
                 ++stats.duplicates;
                 return;
             }
-            if (key_ < last->Key()) {
+            EndRun();  // which replaces the last record
+            if (key_ < records.items.back()->Key()) {
                 sorted = false;
             }
         }
@@ -410,10 +422,26 @@ class StretchReader {
         records.items.push_back(Record::Make(key_, headword, content));
     }
 
+    // The last record takes the content of the duplicates behind it.
+    void EndRun() {
+        using Record = BroltMemoData::Record;
+        if (inRun_) {
+            Record* last = records.items.back();
+            records.items.back() = Record::Make(last->Key(), last->Headword(), run_);
+            Record::Destroy(last);
+            inRun_ = false;
+            if (run_.capacity() > (1 << 20)) {
+                run_ = std::string();  // one long run must not hold memory for good
+            }
+        }
+    }
+
     CollationKeyMaker* keys_;
     RecordText text_;  // the record: its headword, then its content
     std::size_t headwordLength_ = 0;
     std::string key_;
+    bool inRun_ = false;  // duplicates behind the last record, their content in run_
+    std::string run_;
 };
 
 // The offset of the first line at or after `from` that follows an empty line
@@ -452,7 +480,8 @@ off_t StretchStart(int fd, off_t from, off_t limit) {
 // threads as the machine has cores and the file is worth.
 std::vector<off_t> StretchStarts(int fd, off_t first, off_t size) {
     std::vector<off_t> starts = {first};
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores =
+        kStretchesPerCore ? std::max(1u, std::thread::hardware_concurrency()) : kMaxStretches;
     const auto worth = static_cast<std::size_t>(std::max<off_t>(1, (size - first) / kMinStretch));
     const std::size_t count = std::min({cores, worth, kMaxStretches});
     for (std::size_t k = 1; k < count; ++k) {

@@ -9,6 +9,10 @@
 //                                         the peak is the load's)
 //   memo_bench save BOOK OUT [--reps R]   SaveToFile
 //   memo_bench find BOOK TEXT [--reps R]  a whole-book FindMemos (TEXT in UTF-8)
+//   memo_bench search BOOK TEXT [--reps R]
+//                                         what a search off the window's thread
+//                                         costs: a snapshot of the store (first
+//                                         line), then FindMemoIndexes on it
 //   memo_bench commands BOOK [--reps R]   submit, undo and redo of one
 //                                         BmCmdSetMemo: a new headword near the
 //                                         front of the book, and a replacement
@@ -29,6 +33,7 @@
 
 #include "memo/BroltMemoData.h"
 #include "memo/BroltMemoDoc.h"
+#include "memo/MemoSnapshot.h"
 #include "support/Cp932.h"
 
 namespace {
@@ -117,6 +122,20 @@ int Run(const std::vector<std::string>& args, int reps) {
         Report("find", times, "hits=" + std::to_string(hits.size()));
         return 0;
     }
+    if (op == "search" && args.size() == 3) {
+        BroltMemoData data;
+        data.LoadFromFile(book);
+        const std::string text = cp932::EncodeUtf8(args[2]);
+        MemoSnapshot snapshot;
+        Report("snapshot", Repeat(reps, [&] { snapshot = data.Snapshot(); }));
+        std::vector<std::size_t> hits;
+        auto times = Repeat(reps, [&] {
+            hits.clear();
+            snapshot.FindMemoIndexes(text, hits);
+        });
+        Report("search", times, "hits=" + std::to_string(hits.size()));
+        return 0;
+    }
     if (op == "commands") {
         BroltMemoDoc doc;
         doc.Open(book);
@@ -171,7 +190,7 @@ int main(int argc, char** argv) {
     try {
         return Run(args, reps);
     } catch (const std::invalid_argument&) {
-        std::cerr << "usage: memo_bench load|save|find|commands|docsave BOOK [OUT|TEXT] "
+        std::cerr << "usage: memo_bench load|save|find|search|commands|docsave BOOK [OUT|TEXT] "
                      "[--reps R]\n";
         return 2;
     } catch (const std::exception& e) {

@@ -3,7 +3,10 @@
 # and 1,000,000 memos, beside floors measured in the same run on the same
 # files: `wc -l` for reading, `grep -F -c` for searching, `cp` for saving.
 # Prints the median of several runs and the peak memory, and checks the
-# targets on the 1,000,000-memo book.
+# targets on the 1,000,000-memo book. Two books made to be hard to search
+# come too: one memo whose content is a 200 KB line of "ぁ" (82 9F), and 100
+# such memos, searched for the bytes 9F 82, which stand at every other byte
+# of those lines, always across two characters.
 #
 #   bash tests/bench/run-benchmarks.sh [--reps N] [--sizes "10000 100000"]
 #                                      [--regenerate] [--model-steps N]
@@ -41,6 +44,7 @@ gen=build/release/tests/bench/gen_memobook
 dict=/usr/share/skk/SKK-JISYO.L
 present="ペルセウス座流星群の観測記録"  # planted in five memos of each book
 absent="該当なしＱＸＺ"
+short=("1:の" "2:登録" "3:同音：")  # searches of 1, 2 and 3 characters, as typed
 
 bash scripts/install-deps.sh
 if [ ! -f "$dict" ]; then
@@ -65,6 +69,20 @@ done
 
 present_sj=$(printf '%s' "$present" | iconv -f UTF-8 -t CP932)
 absent_sj=$(printf '%s' "$absent" | iconv -f UTF-8 -t CP932)
+
+# The books hard to search: lines of "ぁ", searched for 9F 82 (a character of
+# its own, 蕪 in UTF-8 as memo_bench takes it).
+crossing=$(printf '\x9f\x82' | iconv -f CP932 -t UTF-8)
+crossing_sj=$(printf '\x9f\x82')
+for lines in 1 100; do
+    book="$data/crossing-$lines.txt"
+    if [ "$regenerate" = 1 ] || [ ! -f "$book" ]; then
+        line=$(printf '\x82\x9f%.0s' $(seq 100000))
+        for ((i = 0; i < lines; i++)); do
+            printf 'line%d\r\n%s\r\n\r\n' "$i" "$line"
+        done > "$book"
+    fi
+done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
@@ -120,8 +138,8 @@ memory_row() {  # book, peak kB of its load, file bytes
     size_mb=$(awk -v b="$3" 'BEGIN { printf "%.1f", b / 1048576 }')
     times=$(awk -v k="$2" -v b="$3" 'BEGIN { printf "%.2fx", k * 1024 / b }')
     if [ "$4" = check ]; then
-        target="<= 2.5x file"
-        verdict=$(awk -v k="$2" -v b="$3" 'BEGIN { print (k * 1024 <= 2.5 * b ? "PASS" : "FAIL") }')
+        target="<= 2x file"
+        verdict=$(awk -v k="$2" -v b="$3" 'BEGIN { print (k * 1024 <= 2 * b ? "PASS" : "FAIL") }')
         checked=$((checked + 1))
         [ "$verdict" = FAIL ] && failures=$((failures + 1))
     fi
@@ -149,7 +167,7 @@ for n in $sizes; do
     cp_s=$(floor_time cp "$book" "$data/cp-floor.txt")
 
     load=$(load_runs "$book")
-    row "$label" load "$load" "wc -l" "$wc_s" "" "${check:+0.8}"
+    row "$label" load "$load" "wc -l" "$wc_s" "" "${check:+0.5}"
     memory_row "$label" "$(awk '{ print $3 }' <<< "$load")" "$size" "${check:+check}"
     row "$label" save "$(run_bench save "$book" "$data/saved.txt" --reps "$reps")" cp "$cp_s" "${check:+3}" ""
     cmp -s "$book" "$data/saved.txt" || { echo "save did not reproduce $book" >&2; failures=$((failures + 1)); }
@@ -161,7 +179,7 @@ for n in $sizes; do
     if [ "$n" = "$big" ]; then
         shuffled="$data/shuffled-$n.txt"
         load=$(load_runs "$shuffled")
-        row "unsorted" load "$load" "wc -l" "$(floor_time wc -l "$shuffled")" "" 0.8
+        row "unsorted" load "$load" "wc -l" "$(floor_time wc -l "$shuffled")" "" 0.7
         memory_row "unsorted" "$(awk '{ print $3 }' <<< "$load")" "$(stat -c %s "$shuffled")" check
 
         while read -r line; do
@@ -170,7 +188,28 @@ for n in $sizes; do
 
         cp "$book" "$data/docsave.txt"
         row "$label" "doc save+backup" "$(run_bench docsave "$data/docsave.txt" --reps "$reps")" cp "$cp_s" 3 ""
+
+        # As a window searches while the user types: a snapshot of the store,
+        # then the search on it (positions, no headword copies).
+        for entry in "${short[@]}"; do
+            chars=${entry%%:*}
+            text=${entry#*:}
+            text_sj=$(printf '%s' "$text" | iconv -f UTF-8 -t CP932)
+            grep_s=$(floor_time grep -F -c "$text_sj" "$book")
+            {
+                read -r snapshot_line
+                read -r search_line
+            } < <(run_bench search "$book" "$text" --reps "$reps")
+            row "$label" "snapshot" "$snapshot_line" "" "" "" ""
+            row "$label" "search $chars char" "$search_line" grep "$grep_s" 2 ""
+        done
     fi
+done
+
+for lines in 1 100; do
+    book="$data/crossing-$lines.txt"
+    grep_s=$(floor_time grep -F -c "$crossing_sj" "$book")
+    row "crossing$lines" "find (no hit)" "$(run_bench find "$book" "$crossing" --reps "$reps")" grep "$grep_s" 2 ""
 done
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,10 +1,11 @@
-// The paths that only large books take: loading in batches whose keys are
-// computed on two threads, sorting and merging an unsorted file, the
-// writer's buffer boundaries, and the whole-book search. Each is checked
-// against a plain reference written here.
+// The paths that only large books take: loading in stretches on several
+// threads, sorting and merging an unsorted file, the writer's buffer
+// boundaries, and the whole-book search. Each is checked against a plain
+// reference written here.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ReferenceReader.h"
 #include "TestSupport.h"
 #include "memo/BroltMemoData.h"
 #include "support/Collation.h"
@@ -75,6 +77,93 @@ Memos Records(std::size_t count, std::mt19937& random) {
         records.emplace_back(std::move(headword), std::move(content));
     }
     return records;
+}
+
+// Records with all that the reader must get right wherever a stretch begins:
+// separators of several empty lines, some of them CR only; CR inside lines;
+// LF without CR; template records before the first memo and "T>" memos
+// after it; duplicates; NUL bytes and bytes that are no CP932. With
+// `inKeyOrder` the records come in key order, in runs of equal headwords.
+std::string TrickyFile(std::size_t bytes, bool inKeyOrder, std::mt19937& random) {
+    const std::vector<std::string> ends = {"\r\n", "\n", "\r\r\n"};
+    auto end = [&] { return ends[random() % ends.size()]; };
+    std::string file =
+        "T>" + Sj("古い型") + end() + "\r\n" + "T>" + Sj("型") + end() + "x" + end() + "\r\r\n\n";
+    std::size_t ignored = 0;
+    const Memos distinct = Expected(Records(3000, random), ignored);
+    for (std::size_t i = 0; file.size() < bytes; ++i) {
+        const auto& [headword, content] =
+            distinct[inKeyOrder ? i % distinct.size() : random() % distinct.size()];
+        for (std::size_t n = inKeyOrder ? 1 + random() % 4 : 1; n > 0; --n) {
+            file += headword + end();
+            std::string line;
+            for (char c : content) {
+                if (c != '\n') {
+                    line += c;
+                    continue;
+                }
+                if (random() % 7 == 0) {
+                    line.insert(random() % (line.size() + 1), "\r");
+                }
+                file += line + end();
+                line.clear();
+            }
+            if (random() % 5 == 0) {
+                file += "\0\xFD" + end();
+            }
+            for (std::size_t blank = 1 + random() % 2; blank > 0; --blank) {
+                file += std::string(random() % 3, '\r') + "\n";
+            }
+        }
+    }
+    return file;
+}
+
+TEST(LargeBook, StretchesReadAsOnePassWouldRead) {
+    // Books of a few megabytes, read in stretches, against the format read
+    // in one pass; with a 0x1A before, at and after their middles too. The
+    // last is one memo throughout, "T>" after a first one: every stretch
+    // begins with a duplicate of the memo before it, which is no template.
+    std::mt19937 random(19);
+    std::string same = "first\r\n1\r\n\r\n";
+    while (same.size() < 2'300'000) {
+        same += "T>" + Sj("同じ") + "\r\n" + std::to_string(same.size()) + "\r\n\r\n";
+    }
+    const std::string files[] = {TrickyFile(2'300'000, false, random),
+                                 TrickyFile(2'300'000, true, random), same};
+    TempDir dir;
+    for (const std::string& file : files) {
+        for (double endAt : {2.0, 0.1, 0.5, 0.9}) {
+            std::string bytes = file;
+            if (endAt < 1) {
+                bytes.insert(static_cast<std::size_t>(endAt * static_cast<double>(file.size())),
+                             "\x1A");
+            }
+            WriteBytes(dir / "book.txt", bytes);
+            BroltMemoData data;
+            MemoLoadReport report;
+            const std::size_t duplicates = data.LoadFromFile(dir / "book.txt", &report);
+            const ReferenceBook expected = ReadReference(bytes);
+            const std::string where = std::to_string(&file - files) + " " + std::to_string(endAt);
+            // Compared memo by memo: a failure names the first that differs,
+            // not two megabytes of each book.
+            const Memos memos = AllMemos(data);
+            ASSERT_EQ(memos.size(), expected.memos.size()) << where;
+            const auto differ = std::mismatch(memos.begin(), memos.end(), expected.memos.begin());
+            ASSERT_TRUE(differ.first == memos.end())
+                << where << ": memo " << differ.first - memos.begin() << " "
+                << testing::PrintToString(differ.first->first);
+            EXPECT_EQ(data.TemplateHeadword(), expected.templateHeadword) << where;
+            EXPECT_EQ(data.TemplateContent(), expected.templateContent) << where;
+            EXPECT_EQ(duplicates, expected.report.duplicates) << where;
+            EXPECT_EQ(report.duplicates, expected.report.duplicates) << where;
+            EXPECT_EQ(report.records, expected.report.records) << where;
+            EXPECT_EQ(report.templateFound, expected.report.templateFound) << where;
+            EXPECT_EQ(report.nulBytes, expected.report.nulBytes) << where;
+            EXPECT_EQ(report.invalidBytes, expected.report.invalidBytes) << where;
+            EXPECT_EQ(report.unreadBytes, expected.report.unreadBytes) << where;
+        }
+    }
 }
 
 TEST(LargeBook, UnsortedFileLoadsSortedAndMerged) {

@@ -1,6 +1,8 @@
-// The memo file reader on any bytes: it must neither crash nor leak, its
-// store must hold what the format allows, and what the writer makes of it
-// must read back to the same book and be written again byte for byte.
+// The memo file reader on any bytes: it must neither crash nor leak, it must
+// read what the format read in one plain pass gives (the fuzzers' build reads
+// even small inputs in stretches on several threads), its store must hold
+// what the format allows, and what the writer makes of it must read back to
+// the same book and be written again byte for byte.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../core/ReferenceReader.h"
 #include "FuzzCheck.h"
 #include "memo/BroltMemoData.h"
 #include "support/Cp932.h"
@@ -88,6 +91,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t duplicates = book.LoadFromFile(input.path, &report);
     FUZZ_CHECK(duplicates == report.duplicates);
     FUZZ_CHECK(report.records >= book.Count() + duplicates);
+    const ReferenceBook expected =
+        ReadReference(std::string_view(reinterpret_cast<const char*>(data), size));
+    FUZZ_CHECK(book.Count() == expected.memos.size());
+    for (std::size_t i = 0; i < book.Count(); ++i) {
+        FUZZ_CHECK(book.HeadwordAt(i) == expected.memos[i].first);
+        FUZZ_CHECK(book.ContentAt(i) == expected.memos[i].second);
+    }
+    FUZZ_CHECK(book.TemplateHeadword() == expected.templateHeadword);
+    FUZZ_CHECK(book.TemplateContent() == expected.templateContent);
+    FUZZ_CHECK(report.records == expected.report.records);
+    FUZZ_CHECK(report.duplicates == expected.report.duplicates);
+    FUZZ_CHECK(report.templateFound == expected.report.templateFound);
+    FUZZ_CHECK(report.nulBytes == expected.report.nulBytes);
+    FUZZ_CHECK(report.invalidBytes == expected.report.invalidBytes);
+    FUZZ_CHECK(report.unreadBytes == expected.report.unreadBytes);
     FUZZ_CHECK(LoadedContent(book.TemplateContent()));
     FUZZ_CHECK(book.TemplateHeadword().find_first_of("\r\n") == std::string::npos);
     for (std::size_t i = 0; i < book.Count(); ++i) {

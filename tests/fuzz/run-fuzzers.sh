@@ -31,7 +31,7 @@ if ! probe; then
 fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -DMEMO_SMALL_STRETCHES" \
     -DMEMO_SANITIZE=ON -DMEMO_BUILD_UI=OFF -DMEMO_BUILD_TESTS=OFF -DMEMO_BUILD_FUZZERS=ON >/dev/null
 cmake --build "$build" --target memo_reader_fuzzer memo_codec_fuzzer
 
