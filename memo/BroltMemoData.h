@@ -86,7 +86,10 @@ class BroltMemoData {
     // Replaces the whole store by a memo file; returns the duplicate count.
     // On failure nothing changes and a file_error with message 13 (cannot
     // open, or not a regular file) or 14 (read error) is raised; a pipe or
-    // device is refused at once, never waited on.
+    // device is refused at once, never waited on. A large book is read by
+    // as many threads as there are cores. Any thread may load a store that
+    // no other thread uses meanwhile: a window loads into a store of its own
+    // on another thread and then swaps it in (BroltMemoDoc::Adopt).
     std::size_t LoadFromFile(const std::string& path, MemoLoadReport* report = nullptr);
     // Writes the store to the file through the safe save (SafeSave.h), with
     // no backup. Any failure raises; none is reported as success.
