@@ -168,7 +168,7 @@ TEST(LargeBook, StretchesReadAsOnePassWouldRead) {
 
 TEST(LargeBook, UnsortedFileLoadsSortedAndMerged) {
     std::mt19937 random(7);
-    const Memos records = Records(30000, random);  // several batches
+    const Memos records = Records(70000, random);  // sorted in two halves, then merged
     std::size_t duplicates = 0;
     const Memos expected = Expected(records, duplicates);
     ASSERT_GT(duplicates, 1000u);
