@@ -1,6 +1,7 @@
 #include "command/BmCmdDeleteMemo.h"
 
 #include "memo/BroltMemoDoc.h"
+#include "memo/MemoMerge.h"
 
 BmCmdDeleteMemo::BmCmdDeleteMemo(BroltMemoDoc* doc, std::string_view hw)
     : BmCommand(doc), headword(hw), content(doc->Content(hw)) {}
@@ -9,6 +10,10 @@ void BmCmdDeleteMemo::Do() {
     BmCommand::Do();
     document->Data().EraseMemo(headword);
     document->SetHeadwordToSelect({});
+}
+
+void BmCmdDeleteMemo::NoteReplaced(MemoBaseNotes& notes) const {
+    notes.NoteMemo(headword, &content);
 }
 
 void BmCmdDeleteMemo::Undo() {

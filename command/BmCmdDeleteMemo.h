@@ -11,6 +11,7 @@ class BmCmdDeleteMemo : public BmCommand {
     BmCmdDeleteMemo(BroltMemoDoc* doc, std::string_view headword);
     void Do() override;
     void Undo() override;
+    void NoteReplaced(MemoBaseNotes& notes) const override;
 
   private:
     std::string headword;

@@ -210,11 +210,8 @@ bool TEditMemoDlg::FormCloseQuery() {
     }
 
     // A taken headword gets a numbered suffix; the memo being edited keeps its own.
-    if (headword != entryWord && document->Exists(headword)) {
-        const std::string base = headword;
-        for (int n = 2; document->Exists(headword); ++n) {
-            headword = base + "(" + std::to_string(n) + ")";
-        }
+    if (headword != entryWord) {
+        headword = UniqueHeadword(document->Data(), headword);
     }
 
     replace_all("\n", "\r\n", text);

@@ -48,9 +48,16 @@ std::size_t BroltMemoData::LowerBound(std::string_view key) const {
 }
 
 std::size_t BroltMemoData::IndexOf(std::string_view headword) const {
-    std::string key = CollationKey(headword);
+    return IndexOfKey(CollationKey(headword));
+}
+
+std::size_t BroltMemoData::IndexOfKey(std::string_view key) const {
     std::size_t i = LowerBound(key);
     return i < memos.size() && memos[i]->Key() == key ? i : npos;
+}
+
+std::string_view BroltMemoData::KeyAt(std::size_t i) const {
+    return memos.at(i)->Key();
 }
 
 bool BroltMemoData::Exists(std::string_view headword) const {
@@ -109,6 +116,21 @@ void BroltMemoData::Clear() {
     memos.clear();
     templateHeadword.clear();
     templateContent.clear();
+}
+
+void BroltMemoData::Swap(BroltMemoData& other) noexcept {
+    memos.swap(other.memos);
+    templateHeadword.swap(other.templateHeadword);
+    templateContent.swap(other.templateContent);
+}
+
+std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword) {
+    std::string unique(headword);
+    for (int n = 2; data.Exists(unique); ++n) {
+        unique.assign(headword);
+        unique += "(" + std::to_string(n) + ")";
+    }
+    return unique;
 }
 
 void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,

@@ -58,6 +58,8 @@ class BroltMemoData {
     void FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions) const;
 
     void Clear();
+    // Exchanges the whole contents of two stores; cannot fail.
+    void Swap(BroltMemoData& other) noexcept;
 
     // Replaces the whole store by a memo file; returns the duplicate count.
     // On failure nothing changes and a file_error with message 13 (cannot
@@ -76,8 +78,11 @@ class BroltMemoData {
     std::size_t Count() const { return memos.size(); }
     std::string_view HeadwordAt(std::size_t i) const;
     std::string_view ContentAt(std::size_t i) const;
+    std::string_view KeyAt(std::size_t i) const;  // its collation key
     // Position of the memo with this headword (collation-equal), or npos.
     std::size_t IndexOf(std::string_view headword) const;
+    // Position of the memo with this collation key, or npos.
+    std::size_t IndexOfKey(std::string_view key) const;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     // One allocation per memo: collation key, headword, content.
@@ -93,3 +98,8 @@ class BroltMemoData {
     std::string templateHeadword;
     std::string templateContent;
 };
+
+// The headword for a memo that must not take the place of a stored one: the
+// headword itself when no memo has it, else the first of "headword(2)",
+// "headword(3)", ... that none has.
+std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword);

@@ -20,10 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The file a save writes: a symbolic link's final target, else the path.
-std::string WriteTarget(const std::string& path) {
+std::string SaveTarget(const std::string& path) {
     std::error_code ec;
     fs::path p(path);
     for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
@@ -35,6 +32,11 @@ std::string WriteTarget(const std::string& path) {
     }
     return p.string();
 }
+
+book_changed::book_changed(const std::string& path)
+    : file_error(Message(11), path, "保存の間に、他のプログラムがこのファイルを変更しました。") {}
+
+namespace {
 
 std::string DirectoryOf(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
@@ -57,7 +59,8 @@ int CreateSibling(const std::string& path, const char* tag, mode_t mode, std::st
         leaf += tag;
         leaf += std::to_string(random() % 1000000000);
         name = (p.parent_path() / leaf).string();
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Readable too: the version of a written file may need a hash of it.
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -114,9 +117,9 @@ void CopyExtendedAttributes(const std::string& from, int fd) {
 
 // Writes the store to a new temporary file beside `target`, on disk when
 // this returns. `old` describes the file it will replace, if any. Returns
-// its name.
+// its name; `written` receives its version.
 std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
-                           const struct stat* old) {
+                           const struct stat* old, FileVersion& written) {
     std::string temp;
     int fd = CreateSibling(target, ".new.", 0600, temp);
     if (fd < 0) {
@@ -139,6 +142,7 @@ std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
         if (::fsync(fd) != 0) {
             throw os_error(errno);
         }
+        written = ReadFileVersion(fd);  // a rename keeps all of it
         int rc = ::close(fd);
         fd = -1;
         if (rc != 0) {
@@ -226,6 +230,17 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
     SyncDirectory(directory);
 }
 
+// Whether `path` still names the version `expected` by its description.
+bool StillThere(const FileVersion& expected, const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        return !expected.exists && (errno == ENOENT || errno == ENOTDIR);
+    }
+    return expected.exists && info.st_dev == expected.device && info.st_ino == expected.inode &&
+           info.st_size == expected.size && info.st_mtim.tv_sec == expected.mtimeSeconds &&
+           info.st_mtim.tv_nsec == expected.mtimeNanoseconds;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -253,14 +268,15 @@ bool IsReadOnlyBook(const std::string& path) {
     return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-void SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeBackup) {
+FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeBackup,
+                         const FileVersion* expected) {
     if (const std::size_t first = memo_format::MemoReadAsTemplate(data);
         first != BroltMemoData::npos) {
         throw std::runtime_error(memo_format::UnwritableReason(data.HeadwordAt(first)));
     }
     // The names are formed before anything is written: once the new file is
     // in place, nothing may fail (running out of memory included).
-    const std::string target = WriteTarget(path);
+    const std::string target = SaveTarget(path);
     const std::string directory = DirectoryOf(target);
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -279,9 +295,13 @@ void SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeB
     if (!backup.empty() && SameFile(backup, target)) {
         backup.clear();  // another name of the file itself (a case-blind file system)
     }
+    FileVersion written;
     try {
-        const std::string temp = WriteTemporary(data, target, replacing ? &old : nullptr);
+        const std::string temp = WriteTemporary(data, target, replacing ? &old : nullptr, written);
         try {
+            if (expected && !StillThere(*expected, target)) {
+                throw book_changed(target);
+            }
             PutInPlace(temp, target, backup, directory);
         } catch (...) {
             ::unlink(temp.c_str());  // gone already if it took the name
@@ -292,4 +312,5 @@ void SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeB
     } catch (const backup_error& e) {
         throw file_error(e.what(), backup, e.code);
     }
+    return written;
 }

@@ -1,14 +1,20 @@
 #include "Commands.h"
 
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 
+#include "memo/BookLock.h"
 #include "memo/BroltMemoDoc.h"
+#include "memo/MemoMerge.h"
+#include "memo/SafeSave.h"
 #include "support/Cp932.h"
 #include "support/FileError.h"
 #include "support/Message.h"
+#include "support/PathString.h"
 
 namespace bmemo {
 namespace {
@@ -65,6 +71,96 @@ void Save(BroltMemoDoc& doc, const std::string& path) {
     }
 }
 
+// Takes the writers' lock of the book (see BookLock.h).
+std::unique_ptr<BookLock> Lock(const std::string& path) {
+    try {
+        return std::make_unique<BookLock>(path);
+    } catch (const std::exception& e) {
+        throw FileFailure(path, e);
+    }
+}
+
+std::string Quoted(Context& c, std::string_view headword) {
+    return "\"" + c.text.ToTerminal(headword) + "\"";
+}
+
+// One line on standard error per conflict of a merge.
+void ReportConflicts(Context& c, const std::string& path, const MergeReport& report) {
+    using Kind = MergeConflict::Kind;
+    for (const MergeConflict& conflict : report.conflicts) {
+        c.err << "bmemo: conflict: " << path << ": ";
+        switch (conflict.kind) {
+            case Kind::BothChanged:
+            case Kind::BothAdded:
+                c.err << Quoted(c, conflict.headword)
+                      << (conflict.kind == Kind::BothChanged ? " changed" : " added")
+                      << " on both sides: ours kept under its headword, theirs as "
+                      << Quoted(c, conflict.theirsHeadword);
+                break;
+            case Kind::OursChangedTheirsDeleted:
+                c.err << Quoted(c, conflict.headword)
+                      << " changed in ours, deleted in theirs: the changed memo is kept";
+                break;
+            case Kind::OursDeletedTheirsChanged:
+                c.err << Quoted(c, conflict.headword)
+                      << " deleted in ours, changed in theirs: the changed memo is kept";
+                break;
+            case Kind::Template:
+                c.err << "the template changed on both sides: ours kept as the template, theirs "
+                         "as the memo "
+                      << Quoted(c, conflict.theirsHeadword);
+                break;
+        }
+        c.err << '\n';
+    }
+}
+
+// Saves an edited book over its own file. The lock keeps our writers out
+// since the book was read; a program without it may still have written the
+// file meanwhile, and its changes are merged rather than lost.
+void SaveEdited(Context& c, BroltMemoDoc& doc, const std::string& path) {
+    if (doc.FileName().empty()) {
+        Save(doc, path);  // a new book
+        return;
+    }
+    BroltMemoDoc::SaveOutcome outcome;
+    try {
+        outcome = doc.SaveOwnFile(ConflictChoice::KeepBoth);
+    } catch (const std::exception& e) {
+        throw FileFailure(path, e);
+    }
+    switch (outcome.status) {
+        case BroltMemoDoc::SaveStatus::Saved:
+        case BroltMemoDoc::SaveStatus::Conflicts:  // not with a choice given
+            break;
+        case BroltMemoDoc::SaveStatus::Merged:
+            c.err << "bmemo: warning: " << path
+                  << " was changed by another program meanwhile; its changes were merged\n";
+            ReportConflicts(c, path, outcome.merge);
+            break;
+        case BroltMemoDoc::SaveStatus::NeedsName:
+            c.err << "bmemo: warning: " << path
+                  << " was deleted or renamed by another program meanwhile; written again\n";
+            Save(doc, path);
+            break;
+    }
+}
+
+// An editing command: reads the book, changes it and writes it back, all
+// while holding the writers' lock, so that editors of one book take turns.
+void Edit(Context& c, const std::string& path, bool mayCreate,
+          const std::function<void(BroltMemoDoc&)>& change) {
+    const auto lock = Lock(path);
+    BroltMemoDoc doc;
+    std::error_code ec;
+    if (!mayCreate ||
+        std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+        Open(c, doc, path);
+    }
+    change(doc);
+    SaveEdited(c, doc, path);
+}
+
 void List(Context& c, const Arguments& a) {
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
@@ -98,9 +194,14 @@ void Template(Context& c, const Arguments& a) {
 }
 
 void Resave(Context& c, const Arguments& a) {
+    const auto lock = Lock(a[1]);
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
-    Save(doc, a[1]);
+    if (path_string(a[0]) == path_string(a[1])) {
+        SaveEdited(c, doc, a[1]);
+    } else {
+        Save(doc, a[1]);
+    }
 }
 
 void Check(Context& c, const Arguments& a) {
@@ -128,34 +229,43 @@ void Check(Context& c, const Arguments& a) {
 }
 
 void Set(Context& c, const Arguments& a) {
-    const std::string& path = a[0];
     std::string headword = c.text.FromTerminal(a[1], "the headword");
     CheckMemoHeadword(headword);
-    std::string content = c.text.ContentFromInput(ReadInput(c));
-    BroltMemoDoc doc;
-    std::error_code ec;
-    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
-        Open(c, doc, path);
-    }
-    doc.SubmitSetMemo(headword, content);
-    Save(doc, path);
+    std::string content = c.text.ContentFromInput(ReadInput(c));  // before the lock
+    Edit(c, a[0], true, [&](BroltMemoDoc& doc) { doc.SubmitSetMemo(headword, content); });
 }
 
 void Delete(Context& c, const Arguments& a) {
-    BroltMemoDoc doc;
-    Open(c, doc, a[0]);
-    doc.SubmitDeleteMemo(StoredHeadword(c, doc, a[0], a[1]));
-    Save(doc, a[0]);
+    Edit(c, a[0], false,
+         [&](BroltMemoDoc& doc) { doc.SubmitDeleteMemo(StoredHeadword(c, doc, a[0], a[1])); });
 }
 
 void SetTemplate(Context& c, const Arguments& a) {
     std::string headword = c.text.FromTerminal(a[1], "the template headword");
     CheckTemplateHeadword(headword);
-    std::string content = c.text.ContentFromInput(ReadInput(c));
-    BroltMemoDoc doc;
-    Open(c, doc, a[0]);
-    doc.SubmitSetTemplate(headword, content);
-    Save(doc, a[0]);
+    std::string content = c.text.ContentFromInput(ReadInput(c));  // before the lock
+    Edit(c, a[0], false, [&](BroltMemoDoc& doc) { doc.SubmitSetTemplate(headword, content); });
+}
+
+// The three-way merge, as a merge driver for git: OUT gets the result, with
+// no backup (git's own files need none); conflicts keep both versions.
+void Merge(Context& c, const Arguments& a) {
+    BroltMemoDoc base, ours, theirs;
+    Open(c, base, a[0]);
+    Open(c, ours, a[1]);
+    Open(c, theirs, a[2]);
+    const MergeReport report =
+        MergeBooks(base.Data(), ours.Data(), theirs.Data(), ConflictChoice::KeepBoth);
+    try {
+        BookLock lock(a[3]);
+        SaveMemoFile(theirs.Data(), a[3], false);
+    } catch (const std::exception& e) {
+        throw FileFailure(a[3], e);
+    }
+    ReportConflicts(c, a[3], report);
+    if (!report.conflicts.empty()) {
+        c.status = 3;
+    }
 }
 
 }  // namespace
@@ -171,6 +281,7 @@ const std::vector<Command>& Commands() {
         {"set", "FILE HEADWORD", 2, Set},
         {"delete", "FILE HEADWORD", 2, Delete},
         {"set-template", "FILE HEADWORD", 2, SetTemplate},
+        {"merge", "BASE OURS THEIRS OUT", 4, Merge},
     };
     return commands;
 }

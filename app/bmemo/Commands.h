@@ -15,6 +15,7 @@ struct Context {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
+    int status = 0;  // the exit status of a command that succeeded
 };
 
 using Arguments = std::vector<std::string>;

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kHelp[] = R"(Usage: bmemo [--raw] COMMAND ARGUMENTS
+const char kHelp[] = R"help(Usage: bmemo [--raw] COMMAND ARGUMENTS
 Reads and edits a memo book (a CP932 text file of memos and a template).
 
 Reading:
@@ -37,6 +37,29 @@ ends in .bak already keeps its backup as memo.bak.bak):
                              sets the template to HEADWORD (may be empty) and
                              the content read from standard input
 
+Editors take turns: each editing command, and the window's save, holds a
+lock on FILE's folder from reading FILE to writing it, so that two edits at
+the same instant both arrive. A lock of a program that ended never blocks.
+Should a program that takes no such lock change FILE meanwhile, its changes
+are merged (as by merge below), with a warning.
+
+Merging:
+  bmemo merge BASE OURS THEIRS OUT
+                             writes to OUT (no backup) the three-way merge
+                             of OURS and THEIRS, two books changed from BASE:
+                             per memo (headwords that collate equal are one
+                             memo) and for the template, a change on one side
+                             wins; a memo changed differently on both sides
+                             is kept twice, ours under its headword and
+                             theirs under a numbered one ("memo(2)"); one
+                             deleted on one side and changed on the other is
+                             kept changed; when both changed the template,
+                             ours stays the template and theirs becomes a
+                             memo. Conflicts are listed on standard error.
+                             As a git merge driver (see the README):
+                               git config merge.memobook.driver \
+                                   'bmemo merge %O %A %B %A'
+
 Every write goes to a new file beside FILE that takes its name only once it
 is complete, with FILE's owner, permissions and extended attributes. A FILE
 that is read-only (no write permission, or none for you) or is not a regular
@@ -63,8 +86,9 @@ Options:
 
 Exit status: 0 on success (a warning about duplicate headwords merged on
 reading goes to standard error), 1 on an error, with its text on standard
-error, 2 when the command line does not fit.
-)";
+error, 2 when the command line does not fit, 3 when bmemo merge met
+conflicts (OUT is written, with both versions of each).
+)help";
 
 void PrintUsage(std::ostream& out) {
     out << "Usage:\n";
@@ -106,7 +130,7 @@ int Run(int argc, char** argv) {
             }
             bmemo::Context context{bmemo::TerminalText(raw), std::cin, std::cout, std::cerr};
             command.run(context, words);
-            return 0;
+            return context.status;
         }
     }
     throw bmemo::UsageError("unknown command " + name);
