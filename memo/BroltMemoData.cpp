@@ -127,8 +127,11 @@ void BroltMemoData::Swap(BroltMemoData& other) noexcept {
 std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword) {
     std::string unique(headword);
     for (int n = 2; data.Exists(unique); ++n) {
+        // Step by step: GCC 12 warns falsely (-Wrestrict) on a joined temporary.
         unique.assign(headword);
-        unique += "(" + std::to_string(n) + ")";
+        unique += '(';
+        unique += std::to_string(n);
+        unique += ')';
     }
     return unique;
 }

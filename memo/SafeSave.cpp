@@ -142,7 +142,7 @@ std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
         if (::fsync(fd) != 0) {
             throw os_error(errno);
         }
-        written = ReadFileVersion(fd);  // a rename keeps all of it
+        written = ReadWrittenFileVersion(fd);  // a rename keeps all of it
         int rc = ::close(fd);
         fd = -1;
         if (rc != 0) {

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "support/OsError.h"
 
@@ -18,6 +20,8 @@ namespace {
 // on Linux): a file whose time is older than this when its description is
 // taken gets a later time from any later write.
 constexpr std::int64_t kTickNanoseconds = 20'000'000;
+// Up to this size a file is read back faster than the tick passes.
+constexpr off_t kReadBackAtMost = 4 << 20;
 
 FileVersion FromStat(const struct stat& info) {
     FileVersion v;
@@ -30,18 +34,18 @@ FileVersion FromStat(const struct stat& info) {
     return v;
 }
 
+// Nanoseconds since the file's time (negative for a time ahead of the clock).
+std::int64_t Age(const FileVersion& v) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<std::int64_t>(now.tv_sec) - v.mtimeSeconds) * 1'000'000'000 +
+           (now.tv_nsec - v.mtimeNanoseconds);
+}
+
 // Whether the description alone could miss a later rewrite of the same size:
 // times in whole seconds, or a time within a tick of now.
 bool TimesMayMissARewrite(const FileVersion& v) {
-    if (v.mtimeNanoseconds == 0) {
-        return true;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t age =
-        (static_cast<std::int64_t>(now.tv_sec) - v.mtimeSeconds) * 1'000'000'000 +
-        (now.tv_nsec - v.mtimeNanoseconds);
-    return age < kTickNanoseconds;
+    return v.mtimeNanoseconds == 0 || Age(v) < kTickNanoseconds;
 }
 
 class Descriptor {
@@ -102,6 +106,25 @@ FileVersion ReadFileVersion(int fd) {
     }
     FileVersion v = FromStat(info);
     if (S_ISREG(info.st_mode) && TimesMayMissARewrite(v)) {
+        v.hash = HashFileBytes(fd);
+        v.hashed = true;
+    }
+    return v;
+}
+
+FileVersion ReadWrittenFileVersion(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        throw os_error(errno);
+    }
+    FileVersion v = FromStat(info);
+    if (v.mtimeNanoseconds != 0 && v.size > kReadBackAtMost) {
+        const std::int64_t age = Age(v);
+        if (age >= 0 && age < kTickNanoseconds) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(kTickNanoseconds - age));
+        }
+    }
+    if (TimesMayMissARewrite(v)) {
         v.hash = HashFileBytes(fd);
         v.hashed = true;
     }

@@ -42,6 +42,12 @@ struct FileVersion {
 FileVersion ReadFileVersion(const std::string& path);
 // The same for an open file, read from its start with pread.
 FileVersion ReadFileVersion(int fd);
+// The version of a file this process has just written and no other can have
+// written yet (it has no name of its own yet). Where only the clock tick
+// stands between its time and a rewrite's, a large file waits out the tick
+// (at most 20 ms) instead of being read back, so that later looks at it cost
+// one stat; a small one is read back.
+FileVersion ReadWrittenFileVersion(int fd);
 
 // A hash of the file's bytes from its start; raises os_error on a read
 // failure. Only ever compared within one run of the program.
