@@ -4,7 +4,7 @@
 #include "memo/MemoMerge.h"
 
 BmCmdDeleteMemo::BmCmdDeleteMemo(BroltMemoDoc* doc, std::string_view hw)
-    : BmCommand(doc), headword(hw), content(doc->Content(hw)) {}
+    : BmCommand(doc), existed(doc->Exists(hw)), headword(hw), content(doc->Content(hw)) {}
 
 void BmCmdDeleteMemo::Do() {
     BmCommand::Do();
@@ -13,7 +13,7 @@ void BmCmdDeleteMemo::Do() {
 }
 
 void BmCmdDeleteMemo::NoteReplaced(MemoBaseNotes& notes) const {
-    notes.NoteMemo(headword, &content);
+    notes.NoteMemo(headword, existed ? &content : nullptr);
 }
 
 void BmCmdDeleteMemo::Undo() {

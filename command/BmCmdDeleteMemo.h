@@ -14,6 +14,7 @@ class BmCmdDeleteMemo : public BmCommand {
     void NoteReplaced(MemoBaseNotes& notes) const override;
 
   private:
+    bool existed;
     std::string headword;
     std::string content;
 };
