@@ -3,6 +3,7 @@
 // The program's one settings file and the typed reads over it.
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -22,6 +23,28 @@ void SetIniFilePath(const std::string& path);
 bool ReadSaveAlways();
 // "Operation"/"OpenLastFile": open the most recent file at a plain start.
 bool ReadOpenLastFile();
+void WriteOperationOptions(bool openLastFile, bool saveAlways);
+
+// "Window"/"Font0" (the headword's) and "Font1" (the content's), as
+// FontToString gives them; `fallback` where none is stored.
+QString ReadFontDescriptor(int index, const QString& fallback);
+void WriteFontDescriptor(int index, const QString& descriptor);
+
+// The main window's layout beside its placement: the list's width and
+// whether the tool bar and the status bar show.
+struct WindowLayout {
+    int listWidth;
+    bool showToolBar;
+    bool showStatusBar;
+};
+// The stored layout; `fallback` for what is not stored.
+WindowLayout ReadWindowLayout(const WindowLayout& fallback);
+void WriteWindowLayout(const WindowLayout& layout);
+
+// A dialog's size ("Width" and "Height" of its section); `fallback` where
+// none is stored.
+QSize ReadDialogSize(const char* section, QSize fallback);
+void WriteDialogSize(const char* section, QSize size);
 
 // A font as the text "face,points,bold,italic" (bold and italic 1 or 0).
 QString FontToString(const QFont& font);

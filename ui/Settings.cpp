@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "ui/Settings.h"
 
 #include <unistd.h>
 
@@ -58,6 +58,57 @@ bool ReadSaveAlways() {
 
 bool ReadOpenLastFile() {
     return GetIniFile().ReadBool("Operation", "OpenLastFile", false);
+}
+
+void WriteOperationOptions(bool openLastFile, bool saveAlways) {
+    IniFile& ini = GetIniFile();
+    ini.WriteBool("Operation", "OpenLastFile", openLastFile);
+    ini.WriteBool("Operation", "SaveAlways", saveAlways);
+}
+
+namespace {
+
+const char kWindow[] = "Window";
+
+std::string FontKey(int index) {
+    return "Font" + std::to_string(index);
+}
+
+}  // namespace
+
+QString ReadFontDescriptor(int index, const QString& fallback) {
+    return QString::fromStdString(
+        GetIniFile().ReadString(kWindow, FontKey(index), fallback.toStdString()));
+}
+
+void WriteFontDescriptor(int index, const QString& descriptor) {
+    GetIniFile().WriteString(kWindow, FontKey(index), descriptor.toStdString());
+}
+
+WindowLayout ReadWindowLayout(const WindowLayout& fallback) {
+    const IniFile& ini = GetIniFile();
+    return {ini.ReadInteger(kWindow, "EntryWordWidth", fallback.listWidth),
+            ini.ReadBool(kWindow, "ShowBasicToolBar", fallback.showToolBar),
+            ini.ReadBool(kWindow, "ShowStatusBar", fallback.showStatusBar)};
+}
+
+void WriteWindowLayout(const WindowLayout& layout) {
+    IniFile& ini = GetIniFile();
+    ini.WriteInteger(kWindow, "EntryWordWidth", layout.listWidth);
+    ini.WriteBool(kWindow, "ShowBasicToolBar", layout.showToolBar);
+    ini.WriteBool(kWindow, "ShowStatusBar", layout.showStatusBar);
+}
+
+QSize ReadDialogSize(const char* section, QSize fallback) {
+    const IniFile& ini = GetIniFile();
+    return {ini.ReadInteger(section, "Width", fallback.width()),
+            ini.ReadInteger(section, "Height", fallback.height())};
+}
+
+void WriteDialogSize(const char* section, QSize size) {
+    IniFile& ini = GetIniFile();
+    ini.WriteInteger(section, "Width", size.width());
+    ini.WriteInteger(section, "Height", size.height());
 }
 
 QString FontToString(const QFont& font) {
