@@ -269,7 +269,7 @@ void SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeB
         throw file_error(Message(MessageId::NotSaved), target, EISDIR);
     }
     if (replacing && !S_ISREG(old.st_mode)) {
-        // Renaming over a pipe or a device would replace the node itself.
+        // Renaming over a pipe or a device would replace the pipe or device itself.
         throw file_error(Message(MessageId::NotSaved), target,
                          "通常のファイルではありません（名前付きパイプ、デバイスなど）。");
     }
