@@ -24,6 +24,7 @@ mirror=$(sed -n 's/^URIs: *\([^ ]*\/debian\)$/\1/p' /etc/apt/sources.list.d/*.so
 [ -n "$mirror" ] || { echo "no Debian archive found in /etc/apt"; exit 1; }
 
 root=$(mktemp -d /var/tmp/brolteck-memo-check.XXXXXX)
+chmod 755 "$root"  # the system's root folder: every user passes through it
 xvfb_pid=""
 cleanup() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -55,23 +56,23 @@ mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 in_root useradd --create-home --shell /bin/bash tester
 
-# Every file of the system but the package manager's records, caches, logs
-# and homes: compared before the install and after the removal.
+# Every path of the system but the package manager's records, caches, logs
+# and homes: compared with the package installed and after its removal.
 snapshot() {
     (cd "$root" && find . -xdev \( -path ./proc -o -path ./sys -o -path ./dev -o -path ./tmp \
         -o -path ./var/lib/dpkg -o -path ./var/lib/apt -o -path ./var/cache -o -path ./var/log \
         -o -path ./home -o -path ./root -o -path ./run \) -prune -o -print | LC_ALL=C sort)
 }
-snapshot >"$shots/files-before.txt"
 
 step "apt install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
 in_root apt-get update -q >/dev/null
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./tmp/$(basename "$deb")" \
     >"$shots/apt-install.log" 2>&1 || { tail -n 30 "$shots/apt-install.log"; exit 1; }
-grep -E "^(The following NEW packages|Setting up brolteck-memo)" -A 0 "$shots/apt-install.log"
+grep "^Setting up brolteck-memo" "$shots/apt-install.log"
 echo "$(grep -c '^Setting up' "$shots/apt-install.log") packages set up"
 in_root dpkg -L brolteck-memo >"$shots/package-files.txt"
+snapshot >"$shots/files-installed.txt"
 
 step "start from the desktop entry under Xvfb"
 mkdir -p "$root/tmp/.X11-unix"
@@ -91,11 +92,15 @@ command_of() { sed "s/ *%[fFuU]/ $1/" <<<"$exec_line"; }
 # Starts the program in the chroot as USER with the command line CMD; waits
 # for a window titled TITLE, takes a screenshot to SHOT, quits with Alt+X.
 run_program() {
-    local user=$1 cmd=$2 title=$3 shot=$4 wid=""
+    local user=$1 cmd=$2 title=$3 shot=$4 wid="" id
     as_user "$user" sh -c "exec $cmd" >"$shots/run-$user.log" 2>&1 &
     local pid=$!
+    # xdotool's patterns do not match Japanese: compare the names here.
     for _ in $(seq 300); do
-        wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1) && [ -n "$wid" ] && break
+        for id in $(xdotool search --name 'Brolteck/Memo$' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$id")" = "$title" ] && wid=$id
+        done
+        [ -n "$wid" ] && break
         sleep 0.1
     done
     [ -n "$wid" ] || { echo "no window '$title':"; cat "$shots/run-$user.log"; exit 1; }
@@ -119,7 +124,7 @@ run_program tester "$(command_of memo.txt)" "memo.txt - Brolteck/Memo" "$shots/o
 run_program root "$(command_of '')" "新規 - Brolteck/Memo" "$shots/menu-entry-root.png"
 
 step "where the settings went"
-ls -l "$root/home/tester/.config/brolteck-memo/" "$root/root/.config/brolteck-memo/"
+in_root ls -l /home/tester/.config/brolteck-memo/ /root/.config/brolteck-memo/
 if ls "$root"/usr/bin/*.ini 2>/dev/null; then
     echo "a settings file was written into /usr/bin"
     exit 1
@@ -128,7 +133,7 @@ echo "nothing written into /usr/bin"
 
 step "apt remove brolteck-memo"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q brolteck-memo | grep -E "^(Removing|REMOVED)" || true
-in_root dpkg -l brolteck-memo 2>&1 | tail -n1
+in_root dpkg-query -W brolteck-memo 2>&1 || true
 # Its files, and its folders of its own; shared folders such as
 # /usr/share/icons/hicolor/16x16/apps belong to other packages.
 left=0
@@ -142,12 +147,18 @@ done <"$shots/package-files.txt"
 [ $left -eq 0 ] || exit 1
 echo "none of the package's files and folders is left ($(wc -l <"$shots/package-files.txt") paths checked)"
 
-step "apt autoremove --purge (the dependencies it brought)"
-in_root env DEBIAN_FRONTEND=noninteractive apt-get autoremove --purge -y -q >"$shots/apt-autoremove.log" 2>&1
-echo "$(grep -c '^Removing' "$shots/apt-autoremove.log") packages removed"
-snapshot >"$shots/files-after.txt"
-echo "files outside dpkg's records, caches, logs and homes, before install and after removal:"
-if diff "$shots/files-before.txt" "$shots/files-after.txt"; then
-    echo "  the same ($(wc -l <"$shots/files-before.txt") paths)"
+# The whole system against the one with the package installed, less the
+# paths that no other package owns: its dependencies stay, and so must
+# everything else.
+snapshot >"$shots/files-removed.txt"
+own=$(LC_ALL=C comm -23 <(LC_ALL=C sort "$shots/package-files.txt") \
+    <(cat "$root"/var/lib/dpkg/info/*.list | LC_ALL=C sort -u) | sed 's|^|.|')
+LC_ALL=C comm -23 "$shots/files-installed.txt" - <<<"$own" >"$shots/files-expected.txt"
+echo "the system after the removal against the one with the package, less its $(wc -l <<<"$own") own paths:"
+if diff "$shots/files-expected.txt" "$shots/files-removed.txt"; then
+    echo "  the same: $(wc -l <"$shots/files-removed.txt") paths"
+else
+    echo "the removal left or changed the paths above"
+    exit 1
 fi
 step "done; screenshots in $shots"

@@ -18,7 +18,9 @@ if ! out=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$out" ]; then
     exit 1
 fi
 
-# Errors and warnings fail; the pedantic notes are shown.
+# Errors and warnings fail; the pedantic notes are shown. One is left: the
+# capital M of the component ID, which follows the repository's name (the
+# usual form for projects hosted there) and names the installed file.
 appstreamcli validate --no-net --pedantic --explain "$metainfo" ||
     { echo "FAILED: appstreamcli validate $metainfo"; exit 1; }
 
