@@ -28,7 +28,11 @@ std::unique_ptr<IniFile>& IniInstance() {
 std::string DefaultIniPath() {
     const QString exe = QCoreApplication::applicationFilePath();
     const QString dir = QFileInfo(exe).absolutePath();
-    if (!exe.isEmpty() && ::access(QFile::encodeName(dir).constData(), W_OK) == 0) {
+    // An installed program keeps them in the user's configuration also where
+    // it could write beside itself (run by root): that folder holds programs,
+    // and a file left there would outlive the package's removal.
+    const bool installed = QFileInfo(dir) == QFileInfo(QString::fromUtf8(MEMO_INSTALL_BINDIR));
+    if (!exe.isEmpty() && !installed && ::access(QFile::encodeName(dir).constData(), W_OK) == 0) {
         path_string path(QFile::encodeName(exe).toStdString());
         path.set_extension("ini");
         return path;

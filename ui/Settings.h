@@ -13,8 +13,9 @@
 // The settings file: created on first use and kept until the program ends.
 IniFile& GetIniFile();
 // Where the settings file lives: beside the executable (its name with the
-// extension "ini") when that directory is writable, else in the user's
-// configuration directory ($XDG_CONFIG_HOME/brolteck-memo/brolteck-memo.ini).
+// extension "ini") when that directory is writable and is not the folder the
+// program is installed into, else in the user's configuration directory
+// ($XDG_CONFIG_HOME/brolteck-memo/brolteck-memo.ini).
 std::string DefaultIniPath();
 // Points GetIniFile at another file (tests use a temporary one).
 void SetIniFilePath(const std::string& path);
