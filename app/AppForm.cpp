@@ -1,6 +1,7 @@
 #include "app/AppForm.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -26,7 +27,7 @@ constexpr int kListWidth = 136;
 
 TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName("BroltMemoAppForm");
-    setWindowTitle(QString::fromStdString(Message(0)));
+    setWindowTitle(QString::fromStdString(Message(MessageId::AppName)));
     setWindowIcon(QIcon(":/icons/brolteck-memo.svg"));
     setFont(QFont("ＭＳ Ｐゴシック", 9));
     // No tool-bar toggling menu on the window's background.
@@ -38,6 +39,7 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
     BuildWidgets();
     recentFiles = std::make_unique<RecentUsedFilesMenu>(
         FileMenu, SettingItem, [this](QAction* item) { RecentFileClick(item); }, 5);
+    flow = std::make_unique<DocumentFlow>(this, memoDoc, *recentFiles, [this] { UpdateTitle(); });
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 
@@ -74,7 +76,8 @@ void TBroltMemoAppForm::BuildWidgets() {
     treeEntryWord->setIconSize(QSize(16, 16));
     treeEntryWord->setEditTriggers(QAbstractItemView::NoEditTriggers);
     treeEntryWord->setSelectionMode(QAbstractItemView::SingleSelection);
-    entryModel = new EntryListModel(memoDoc.Data(), foundWords, this);
+    entryModel = new EntryListModel(memoDoc.Data(), this);
+    entryModel->SetHits(&search);
     treeEntryWord->setModel(entryModel);
     connect(treeEntryWord->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { treeEntryWordChange(); });
@@ -114,8 +117,8 @@ void TBroltMemoAppForm::BuildWidgets() {
     spltEntry->setSizes({kListWidth, kClientWidth - kListWidth - spltEntry->handleWidth()});
     setCentralWidget(spltEntry);
 
-    // Panel 0 is the status bar's own message area (hints); panels 1 and 2
-    // are permanent labels.
+    // The status bar's own message area shows the hints; the panels are
+    // permanent labels.
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");
     bar->setSizeGripEnabled(false);
@@ -152,11 +155,11 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
             const bool was = change->oldState() & Qt::WindowMinimized;
             const bool is = windowState() & Qt::WindowMinimized;
             if (is && !was) {
-                AppMinimize();
+                placement.Minimized();
             } else if (was && !is) {
-                AppRestore();
+                placement.Restored();
             }
-            boundsChanged = true;
+            placement.MarkChanged();
             break;
         }
         case QEvent::FontChange:
@@ -173,12 +176,16 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
 
 void TBroltMemoAppForm::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    boundsChanged = true;
+    placement.MarkChanged();
 }
 
 void TBroltMemoAppForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    boundsChanged = true;
+    placement.MarkChanged();
+}
+
+void TBroltMemoAppForm::AppIdle() {
+    placement.Idle();
 }
 
 bool TBroltMemoAppForm::eventFilter(QObject* watched, QEvent* event) {

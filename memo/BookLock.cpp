@@ -80,7 +80,7 @@ BookLock::BookLock(const std::string& bookPath, std::chrono::milliseconds patien
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
-            throw file_error(Message(11), bookPath,
+            throw file_error(Message(MessageId::NotSaved), bookPath,
                              "他のプログラムがこのフォルダーのメモファイルを保存しています。"
                              "しばらくしてから、もう一度保存してください。");
         }

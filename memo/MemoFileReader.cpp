@@ -343,27 +343,28 @@ std::string NotARegularFile(mode_t mode) {
 int OpenBook(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        throw file_error(Message(14), path, EISDIR);  // it opens, but cannot be read
+        throw file_error(Message(MessageId::FileAccessError), path,
+                         EISDIR);  // it opens, but cannot be read
     }
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        throw file_error(Message(13), path, NotARegularFile(info.st_mode));
+        throw file_error(Message(MessageId::CannotOpen), path, NotARegularFile(info.st_mode));
     }
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        throw file_error(Message(13), path, errno);
+        throw file_error(Message(MessageId::CannotOpen), path, errno);
     }
     // Checked again on what was opened: the name may have changed meanwhile.
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        throw file_error(Message(13), path, error);
+        throw file_error(Message(MessageId::CannotOpen), path, error);
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw file_error(Message(13), path, NotARegularFile(info.st_mode));
+        throw file_error(Message(MessageId::CannotOpen), path, NotARegularFile(info.st_mode));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -377,7 +378,7 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     RecordReader in(fd.get());
     in.ReadAll();
     if (in.lines.Failed()) {
-        throw file_error(Message(14), path, in.lines.Error());
+        throw file_error(Message(MessageId::FileAccessError), path, in.lines.Error());
     }
     if (in.lines.EndMark() >= 0) {
         struct stat info;

@@ -34,7 +34,8 @@ std::string SaveTarget(const std::string& path) {
 }
 
 book_changed::book_changed(const std::string& path)
-    : file_error(Message(11), path, "保存の間に、他のプログラムがこのファイルを変更しました。") {}
+    : file_error(Message(MessageId::NotSaved), path,
+                 "保存の間に、他のプログラムがこのファイルを変更しました。") {}
 
 namespace {
 
@@ -160,7 +161,7 @@ std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
 
 // The backup step failed: message 9 or 10 and the system's error code.
 struct backup_error : std::runtime_error {
-    backup_error(int id, int error) : std::runtime_error(Message(id)), code(error) {}
+    backup_error(MessageId id, int error) : std::runtime_error(Message(id)), code(error) {}
     int code;
 };
 
@@ -183,10 +184,10 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
 
     struct stat info;
     if (::lstat(target.c_str(), &info) != 0) {
-        throw backup_error(10, errno);  // nothing to give the backup name
+        throw backup_error(MessageId::BackupNotMade, errno);  // nothing to give the backup name
     }
     if (::lstat(backup.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        throw backup_error(9, EISDIR);
+        throw backup_error(MessageId::BackupNotReplaced, EISDIR);
     }
 
     // A second name for the previous version keeps it under its own name
@@ -194,18 +195,19 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
     std::string keep;
     int keepFd = CreateSibling(target, ".old.", 0600, keep);
     if (keepFd < 0) {
-        throw backup_error(10, errno);
+        throw backup_error(MessageId::BackupNotMade, errno);
     }
     ::close(keepFd);
     ::unlink(keep.c_str());
     if (::link(target.c_str(), keep.c_str()) != 0) {
         if (!NoHardLinks(errno)) {
-            throw backup_error(10, errno);
+            throw backup_error(MessageId::BackupNotMade, errno);
         }
         // No hard links here: two renames, with both complete files on disk
         // throughout, though for a moment the name is absent.
         if (::rename(target.c_str(), backup.c_str()) != 0) {
-            throw backup_error(errno == ENOENT ? 10 : 9, errno);
+            throw backup_error(
+                errno == ENOENT ? MessageId::BackupNotMade : MessageId::BackupNotReplaced, errno);
         }
         if (::rename(temp.c_str(), target.c_str()) != 0) {
             int error = errno;
@@ -225,7 +227,7 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
         const int error = errno;
         ::rename(keep.c_str(), target.c_str());
         SyncDirectory(directory);
-        throw backup_error(9, error);
+        throw backup_error(MessageId::BackupNotReplaced, error);
     }
     SyncDirectory(directory);
 }
@@ -281,15 +283,15 @@ FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, boo
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode)) {
-        throw file_error(Message(11), target, EISDIR);
+        throw file_error(Message(MessageId::NotSaved), target, EISDIR);
     }
     if (replacing && !S_ISREG(old.st_mode)) {
-        // Renaming over a pipe or a device would replace the node itself.
-        throw file_error(Message(11), target,
+        // Renaming over a pipe or a device would replace the pipe or device itself.
+        throw file_error(Message(MessageId::NotSaved), target,
                          "通常のファイルではありません（名前付きパイプ、デバイスなど）。");
     }
     if (replacing && IsReadOnlyBook(target)) {
-        throw file_error(Message(11), target, "このファイルは読み取り専用です。");
+        throw file_error(Message(MessageId::NotSaved), target, "このファイルは読み取り専用です。");
     }
     std::string backup = makeBackup ? BackupName(target) : std::string();
     if (!backup.empty() && SameFile(backup, target)) {
@@ -308,7 +310,7 @@ FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, boo
             throw;
         }
     } catch (const os_error& e) {
-        throw file_error(Message(11), target, e.code);
+        throw file_error(Message(MessageId::NotSaved), target, e.code);
     } catch (const backup_error& e) {
         throw file_error(e.what(), backup, e.code);
     }

@@ -29,7 +29,7 @@ TEST_F(AppFormTest, TitleFollowsTheDocumentsFileName) {
     // Saving under another name: the title follows; a modification does not show.
     w.Document().SubmitSetMemo(Cp("x"), Cp("y"));
     seam.saveNames = {QFile::decodeName(QByteArray::fromStdString(Path("別名.txt")))};
-    EXPECT_EQ(w.SaveDocument(false), 1);
+    EXPECT_EQ(w.SaveDocument(false), SaveResult::Saved);
     EXPECT_EQ(w.windowTitle(), Title("別名.txt"));
     w.NewDocument();
     w.RefreshEntryList(true);
@@ -141,7 +141,7 @@ TEST_F(AppFormTest, SaveWritesANamedBookWithoutAskingAndAsksForANameOtherwise) {
     const std::string a = WriteBook("a.txt", kBook);
     TBroltMemoAppForm& w = Start({QString::fromStdString(a)});
     w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
-    EXPECT_EQ(w.SaveDocument(true), 1);
+    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
     EXPECT_TRUE(seam.savePresets.isEmpty());
     EXPECT_FALSE(w.Document().GetModified());
     EXPECT_TRUE(std::filesystem::exists(Path("a.bak")));
@@ -149,7 +149,7 @@ TEST_F(AppFormTest, SaveWritesANamedBookWithoutAskingAndAsksForANameOtherwise) {
     // Save As offers the document's name; cancelling changes nothing.
     w.Document().SubmitSetMemo(Cp("z"), Cp("1\n"));
     seam.saveNames = {""};
-    EXPECT_EQ(w.SaveDocument(false), -1);
+    EXPECT_EQ(w.SaveDocument(false), SaveResult::Cancelled);
     EXPECT_EQ(seam.savePresets.back().toStdString(), a);
     EXPECT_TRUE(w.Document().GetModified());
 
@@ -158,7 +158,7 @@ TEST_F(AppFormTest, SaveWritesANamedBookWithoutAskingAndAsksForANameOtherwise) {
     w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
     const std::string other = Path("other.txt");
     seam.saveNames = {QString::fromStdString(other)};
-    EXPECT_EQ(w.SaveDocument(true), 1);
+    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
     EXPECT_EQ(seam.savePresets.back(), QString::fromStdString(a))
         << "an unnamed book's dialog starts from its last name";
     EXPECT_TRUE(w.Document().FileName().empty());
@@ -171,7 +171,7 @@ TEST_F(AppFormTest, AFailingSaveShowsTheSystemsMessageAndKeepsTheBookModified) {
     TBroltMemoAppForm& w = Start();
     w.Document().SubmitSetMemo(Cp("x"), Cp("y"));
     seam.saveNames = {QString::fromStdString(Path("no-such-dir/memo.txt"))};
-    EXPECT_EQ(w.SaveDocument(false), 0);
+    EXPECT_EQ(w.SaveDocument(false), SaveResult::Failed);
     ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_EQ(seam.shown[0].style, 0x30u);
     EXPECT_FALSE(seam.shown[0].text.isEmpty());

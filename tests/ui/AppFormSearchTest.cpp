@@ -91,12 +91,12 @@ TEST_F(SearchTest, SteppingSkipsUnmarkedNodesAndStopsAtEitherEnd) {
 
 TEST_F(SearchTest, WithNothingSelectedStepsStartAtTheFirstNode) {
     TBroltMemoAppForm& w = StartWith(kBook);
-    Find("流星");  // a, the first node, is a hit
+    Find("流星");  // a, the first row, is a hit
     w.SelectRow(-1);
     EXPECT_FALSE(Step(true));
     EXPECT_EQ(Selected(), "a");
     Find("end");  // only e
-    // Backward looks at the first node only; forward goes on from it.
+    // Backward looks at the first row only; forward goes on from it.
     w.SelectRow(-1);
     EXPECT_TRUE(Step(true));
     EXPECT_EQ(Selected(), "");

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
 #include "dialogs/BmDEdit.h"
 #include "memo/BroltMemoDoc.h"
 #include "support/Cp932.h"
 #include "support/Message.h"
 #include "tests/ui/ScriptedSeam.h"
+#include "ui/Settings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/UiSeam.h"
+#include "ui/UiSeam.h"
 
 class ScriptedSeam : public UiSeam {
   public:

@@ -22,8 +22,8 @@
 
 #include "app/RecentUsedFilesMenu.h"
 #include "dialogs/BmDSttng.h"
-#include "support/CenterOverForm.h"
 #include "tests/ui/AppFormFixture.h"
+#include "ui/CenterOverForm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/UiSeam.h"
+#include "ui/UiSeam.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -6,11 +6,7 @@
 #include <QMessageBox>
 #include <QProcess>
 
-#include <QFile>
-
-#include "support/FileError.h"
-#include "support/Message.h"
-#include "support/ShellOpen.h"
+#include "ui/ShellOpen.h"
 
 namespace {
 
@@ -117,22 +113,4 @@ UiSeam& Seam() {
 
 void SetSeam(UiSeam* seam) {
     installed = seam;
-}
-
-int ShowMessageText(const QString& text, unsigned style, const QString& details) {
-    return Seam().MessageBox(QApplication::activeWindow(), QString::fromStdString(Message(0)), text,
-                             style, details);
-}
-
-void ShowException(const std::exception& e) {
-    QString details;
-    if (const auto* f = dynamic_cast<const file_error*>(&e)) {
-        details = QFile::decodeName(QByteArray::fromStdString(f->path())) + "\n" +
-                  QString::fromStdString(f->reason());
-    }
-    ShowMessageText(QString::fromUtf8(e.what()), MB_ICONEXCLAMATION, details);
-}
-
-int ShowMessageId(int id, unsigned style) {
-    return ShowMessageText(QString::fromStdString(Message(id)), style);
 }

@@ -32,7 +32,7 @@ ends in .bak already keeps its backup as memo.bak.bak):
   bmemo set FILE HEADWORD    adds the memo, or replaces its content, with the
                              content read from standard input; a FILE that
                              does not exist yet becomes a new memo book
-  bmemo delete FILE HEADWORD deletes the memo
+  bmemo delete FILE HEADWORD  deletes the memo
   bmemo set-template FILE HEADWORD
                              sets the template to HEADWORD (may be empty) and
                              the content read from standard input

@@ -1,4 +1,4 @@
-#include "support/CenterOverForm.h"
+#include "ui/CenterOverForm.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -9,8 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
-
 class QWidget;
 
 // Button ids returned by message boxes.
@@ -54,10 +52,3 @@ class UiSeam {
 UiSeam& Seam();
 // Installs `seam` (not owned); nullptr goes back to the Qt implementation.
 void SetSeam(UiSeam* seam);
-
-// A message box captioned with message 0, with message `id` or `text`.
-int ShowMessageId(int id, unsigned style);
-int ShowMessageText(const QString& text, unsigned style, const QString& details = QString());
-// A failure, with the exclamation icon: its text, and for a failure about a
-// file the file's name and the system's reason beneath it.
-void ShowException(const std::exception& e);

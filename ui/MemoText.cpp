@@ -1,8 +1,10 @@
-#include "dialogs/MemoText.h"
+#include "ui/MemoText.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+
+#include "support/TextUtil.h"
 
 namespace {
 
@@ -14,6 +16,30 @@ int CharacterLength(char32_t c) {
 
 QString MemoToQString(std::string_view text) {
     return QString::fromStdU16String(cp932::ToUtf16(text));
+}
+
+QString ContentToQString(std::string_view content) {
+    return MemoToQString(ContentWithLf(content));
+}
+
+std::string ContentWithLf(std::string_view content) {
+    std::string text(content);
+    replace_all("\r\n", "\n", text);  // LF is never a trail byte
+    return text;
+}
+
+std::string ContentWithCrLf(std::string_view content) {
+    std::string text(content);
+    replace_all("\n", "\r\n", text);
+    return text;
+}
+
+QString WithCrLf(QString text) {
+    text.replace("\r\n", "\n");
+    text.replace(QChar::ParagraphSeparator, '\n');
+    text.replace(QChar::LineSeparator, '\n');
+    text.replace("\n", "\r\n");
+    return text;
 }
 
 bool QStringToMemo(const QString& text, std::string& out, cp932::Unencodable* bad) {

@@ -37,8 +37,8 @@ void Open(Context& c, BroltMemoDoc& doc, const std::string& path,
         throw FileFailure(path, e);
     }
     if (duplicates > 0) {
-        c.err << "bmemo: warning: " << path << ": " << Message(20) << " (" << duplicates
-              << " record(s) merged into the memo of the same headword)\n";
+        c.err << "bmemo: warning: " << path << ": " << Message(MessageId::DuplicateHeadwords)
+              << " (" << duplicates << " record(s) merged into the memo of the same headword)\n";
     }
 }
 

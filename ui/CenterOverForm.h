@@ -1,7 +1,5 @@
 #pragma once
 
-// Qt-only helper (compiled into the ui library, not the core).
-
 class QWidget;
 
 // Places `dialog` centred over `mainWindow` and inside the primary screen;

@@ -1,7 +1,6 @@
 #pragma once
 
 // Opening a string with the desktop: a file name, a web address, a mail link.
-// Qt-only; the core does not link it.
 
 #include <QString>
 

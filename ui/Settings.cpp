@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "ui/Settings.h"
 
 #include <unistd.h>
 
@@ -28,7 +28,11 @@ std::unique_ptr<IniFile>& IniInstance() {
 std::string DefaultIniPath() {
     const QString exe = QCoreApplication::applicationFilePath();
     const QString dir = QFileInfo(exe).absolutePath();
-    if (!exe.isEmpty() && ::access(QFile::encodeName(dir).constData(), W_OK) == 0) {
+    // An installed program keeps them in the user's configuration also where
+    // it could write beside itself (run by root): that folder holds programs,
+    // and a file left there would outlive the package's removal.
+    const bool installed = QFileInfo(dir) == QFileInfo(QString::fromUtf8(MEMO_INSTALL_BINDIR));
+    if (!exe.isEmpty() && !installed && ::access(QFile::encodeName(dir).constData(), W_OK) == 0) {
         path_string path(QFile::encodeName(exe).toStdString());
         path.set_extension("ini");
         return path;
@@ -58,6 +62,57 @@ bool ReadSaveAlways() {
 
 bool ReadOpenLastFile() {
     return GetIniFile().ReadBool("Operation", "OpenLastFile", false);
+}
+
+void WriteOperationOptions(bool openLastFile, bool saveAlways) {
+    IniFile& ini = GetIniFile();
+    ini.WriteBool("Operation", "OpenLastFile", openLastFile);
+    ini.WriteBool("Operation", "SaveAlways", saveAlways);
+}
+
+namespace {
+
+const char kWindow[] = "Window";
+
+std::string FontKey(int index) {
+    return "Font" + std::to_string(index);
+}
+
+}  // namespace
+
+QString ReadFontDescriptor(int index, const QString& fallback) {
+    return QString::fromStdString(
+        GetIniFile().ReadString(kWindow, FontKey(index), fallback.toStdString()));
+}
+
+void WriteFontDescriptor(int index, const QString& descriptor) {
+    GetIniFile().WriteString(kWindow, FontKey(index), descriptor.toStdString());
+}
+
+WindowLayout ReadWindowLayout(const WindowLayout& fallback) {
+    const IniFile& ini = GetIniFile();
+    return {ini.ReadInteger(kWindow, "EntryWordWidth", fallback.listWidth),
+            ini.ReadBool(kWindow, "ShowBasicToolBar", fallback.showToolBar),
+            ini.ReadBool(kWindow, "ShowStatusBar", fallback.showStatusBar)};
+}
+
+void WriteWindowLayout(const WindowLayout& layout) {
+    IniFile& ini = GetIniFile();
+    ini.WriteInteger(kWindow, "EntryWordWidth", layout.listWidth);
+    ini.WriteBool(kWindow, "ShowBasicToolBar", layout.showToolBar);
+    ini.WriteBool(kWindow, "ShowStatusBar", layout.showStatusBar);
+}
+
+QSize ReadDialogSize(const char* section, QSize fallback) {
+    const IniFile& ini = GetIniFile();
+    return {ini.ReadInteger(section, "Width", fallback.width()),
+            ini.ReadInteger(section, "Height", fallback.height())};
+}
+
+void WriteDialogSize(const char* section, QSize size) {
+    IniFile& ini = GetIniFile();
+    ini.WriteInteger(section, "Width", size.width());
+    ini.WriteInteger(section, "Height", size.height());
 }
 
 QString FontToString(const QFont& font) {

@@ -1,4 +1,4 @@
-#include "support/ShellOpen.h"
+#include "ui/ShellOpen.h"
 
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -56,7 +56,7 @@ bool RunOpener(const QString& program, const QStringList& arguments, int waitMs,
 
 QString AskForProgram(QWidget* parent, const QString& target, const QString& reason) {
     const QString shown = target.size() > 200 ? target.left(200) + "…" : target;
-    return QInputDialog::getText(parent, QString::fromStdString(Message(0)),
+    return QInputDialog::getText(parent, QString::fromStdString(Message(MessageId::AppName)),
                                  QString("「%1」を開けませんでした。\n%2\n\n"
                                          "開くプログラムの名前かパスを入力してください:")
                                      .arg(shown, reason))
