@@ -55,7 +55,7 @@ while IFS='|' read -r line expected; do
         status=1
     fi
 done <<'TABLE'
-bmemo |check delete find list resave set set-template show template
+bmemo |check delete find list merge resave set set-template show template
 bmemo se|set set-template
 bmemo -|-- --help --raw
 bmemo --raw sh|show
@@ -69,6 +69,7 @@ bmemo find memo.txt |
 bmemo resave memo.txt ou|output.txt
 bmemo resave memo.txt output.txt |
 bmemo set-template memo.txt |
+bmemo merge memo.txt other.txt ou|output.txt
 TABLE
 [ $status -eq 0 ] && echo "completion as expected"
 exit $status
