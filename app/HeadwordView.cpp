@@ -46,12 +46,20 @@ bool HeadwordView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HeadwordView::FitHeight() {
-    const int line = label->fontMetrics().lineSpacing();
-    const int margins = 2 * label->margin() + 2 * frameWidth();
-    const int needed = label->heightForWidth(width() - 2 * frameWidth());
+    const int margins = 2 * frameWidth();
+    // So many lines as the label lays them out, leading included: whole
+    // lines show, never a part of one.
+    auto linesHigh = [this](int count) {
+        const QString lines = QString("X\n").repeated(count - 1) + "X";
+        return label->fontMetrics()
+                   .boundingRect(QRect(0, 0, 1000, 100000), Qt::TextWordWrap, lines)
+                   .height() +
+               2 * label->margin();
+    };
+    const int needed = label->heightForWidth(width() - margins);
     // One line also without a headword, so the content does not jump.
-    const int lines = std::clamp(needed, line, kMaxLines * line);
-    if (height() != lines + margins || minimumHeight() != lines + margins) {
-        setFixedHeight(lines + margins);
+    const int shown = std::clamp(needed, linesHigh(1), linesHigh(kMaxLines)) + margins;
+    if (height() != shown || minimumHeight() != shown) {
+        setFixedHeight(shown);
     }
 }

@@ -336,3 +336,37 @@ TEST(FontDialog, StartsAtTheItemsFontAndOkWithoutAChangeChangesNothing) {
     EXPECT_EQ(dialog.GetFontDescriptor(0), installed + ",15,0,0");
     EXPECT_EQ(dialog.GetFontDescriptor(1), "ＭＳ Ｐゴシック,9,0,0");
 }
+
+TEST_F(AppFormTest, ARestoredWindowLiesOnAScreenThereIs) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect stored;    // Left, Top, Width, Height
+        QRect expected;  // the outer bounds after the start
+    };
+    const int w = room.width();
+    const int h = room.height();
+    const Case cases[] = {
+        {"fits: as stored", {120, 90, 600, 420}, {120, 90, 600, 420}},
+        {"on a monitor that is gone",
+         {w + 3000, h + 2000, 400, 300},
+         {room.right() - 399, room.bottom() - 299, 400, 300}},
+        {"left of every screen", {-5000, 40, 400, 300}, {room.left(), 40, 400, 300}},
+        {"partly off the right: moved, not shrunk",
+         {w - 100, 10, 400, 300},
+         {room.right() - 399, 10, 400, 300}},
+        {"larger than the screen: shrunk to it", {100, 50, 2 * w, 2 * h}, room},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ini().WriteInteger("Window", "Left", c.stored.left());
+        Ini().WriteInteger("Window", "Top", c.stored.top());
+        Ini().WriteInteger("Window", "Width", c.stored.width());
+        Ini().WriteInteger("Window", "Height", c.stored.height());
+        TBroltMemoAppForm& again = Start();
+        again.show();
+        Idle();
+        EXPECT_EQ(again.frameGeometry(), c.expected);
+        EXPECT_TRUE(room.contains(again.frameGeometry()));
+    }
+}
