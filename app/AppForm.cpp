@@ -37,7 +37,8 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
     setFont(QFont("ＭＳ Ｐゴシック", 9));
     // No tool-bar toggling menu on the window's background.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    // A file dropped anywhere on the window opens (the content takes none).
+    // A file dropped anywhere on the window opens: the read-only content
+    // and the list pass drops on to it.
     setAcceptDrops(true);
 
     CreateActions();
@@ -113,8 +114,6 @@ void TBroltMemoAppForm::BuildWidgets() {
     face.setColor(QPalette::Base, face.color(QPalette::Window));
     memoContent->setPalette(face);
     memoContent->setEnabled(false);
-    memoContent->setAcceptDrops(false);
-    memoContent->viewport()->setAcceptDrops(false);
     layout->addWidget(memoContent, 1);
 
     // The list keeps its width when the window is resized.

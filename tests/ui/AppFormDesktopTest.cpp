@@ -32,22 +32,23 @@ class DesktopTest : public MainWindowTest {
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    // Drops `paths` on the window as the desktop does: enter, then drop.
-    bool Drop(const QStringList& paths) {
+    // Drops `paths` on `over` (a widget of the window) as the desktop does:
+    // the window finds the widget that takes drops there, enter, then drop.
+    bool Drop(const QStringList& paths, QWidget* over) {
         QMimeData data;
         QList<QUrl> urls;
         for (const QString& path : paths) {
             urls << (path.contains("://") ? QUrl(path) : QUrl::fromLocalFile(path));
         }
         data.setUrls(urls);
-        QWidget* on = window.get();
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(on, &enter);
+        const QPointF at = over->mapTo(window.get(), over->rect().center());
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->windowHandle(), &enter);
         if (!enter.isAccepted()) {
             return false;
         }
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(on, &drop);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->windowHandle(), &drop);
         QTest::qWait(1);  // the open runs after the drop has ended
         QCoreApplication::processEvents();
         return drop.isAccepted();
@@ -122,18 +123,20 @@ TEST_F(DesktopTest, AFileDroppedOnTheWindowOpensAfterTheQuestion) {
     const QString other = QString::fromStdString(WriteBook("other.txt", "z\nzz\n\n"));
     const QString third = QString::fromStdString(WriteBook("third.txt", "t\ntt\n\n"));
     // Nothing that is no local file is taken.
-    EXPECT_FALSE(Drop({"https://example.com/memo.txt"}));
+    EXPECT_FALSE(Drop({"https://example.com/memo.txt"}, List()->viewport()));
 
-    // Unsaved changes: Cancel keeps the book.
+    // Unsaved changes: Cancel keeps the book. Dropped on the list.
     w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
     seam.answers = {IDCANCEL};
-    EXPECT_TRUE(Drop({other}));
+    EXPECT_TRUE(Drop({other}, List()->viewport()));
     EXPECT_EQ(w.Document().FileName(), Path("book.txt"));
     EXPECT_EQ(seam.Texts(), QStringList{Msg(15)});
 
-    // No: the first file opens here, each further one in an instance of its own.
+    // No: the first file opens here, each further one in an instance of its
+    // own. Dropped on the memo's content, which takes no drop of its own.
+    Select("りんご");
     seam.answers = {IDNO};
-    EXPECT_TRUE(Drop({other, third}));
+    EXPECT_TRUE(Drop({other, third}, Content()->viewport()));
     EXPECT_EQ(w.Document().FileName(), Path("other.txt"));
     EXPECT_EQ(Headwords(), std::vector<std::string>{"z"});
     ASSERT_EQ(seam.started.size(), 1u);
