@@ -26,6 +26,7 @@
 #include "memo/BroltMemoDoc.h"
 
 class EntryListModel;
+class HeadwordView;
 class QAction;
 class QKeyEvent;
 class QLabel;
@@ -37,6 +38,7 @@ class QSplitter;
 class QToolBar;
 class QWidget;
 class RecentUsedFilesMenu;
+class StatusPanels;
 
 class TBroltMemoAppForm : public QMainWindow {
     Q_OBJECT
@@ -59,6 +61,8 @@ class TBroltMemoAppForm : public QMainWindow {
     void RefreshEntryList(bool updateTitle);
     void ShowSelectedMemo();
     void UpdateStatusCount();
+    // The status bar's file state: read-only, unsaved changes.
+    void UpdateFileState();
     void AdjustStatusPanels();
     void ApplyFonts();
     // Row of the selected headword, or -1.
@@ -87,6 +91,8 @@ class TBroltMemoAppForm : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,6 +154,10 @@ class TBroltMemoAppForm : public QMainWindow {
 
     // AppFormDocument.cpp
     void RecentFileClick(QAction* sender);
+    // Files dropped on the window: the first replaces the book (after the
+    // unsaved-changes question), each further one opens in an instance of its own.
+    void OpenDroppedFiles(const QStringList& files);
+    void StartInstances(const QStringList& files);
     bool FormCloseQuery();
     void FormClose();
 
@@ -171,11 +181,10 @@ class TBroltMemoAppForm : public QMainWindow {
     QListView* treeEntryWord = nullptr;
     EntryListModel* entryModel = nullptr;
     QWidget* pnlContent = nullptr;
-    QLabel* lblEntryWord = nullptr;
+    HeadwordView* headwordView = nullptr;
+    QLabel* lblEntryWord = nullptr;  // the view's
     QPlainTextEdit* memoContent = nullptr;
-    QLabel* statusReadOnly = nullptr;
-    QLabel* statusPanel1 = nullptr;
-    QLabel* statusPanel2 = nullptr;
+    std::unique_ptr<StatusPanels> statusPanels;
     QPointer<QWidget> lastControl;  // focused last, the menu bar aside
 
     // Actions and the menu items of their own (made from the action table).

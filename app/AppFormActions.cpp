@@ -27,7 +27,7 @@ struct TBroltMemoAppForm::ActionRow {
     const char* caption;  // nullptr: no image, no tool button
     const char* hint;
     const char* icon;
-    const char* shortcut;
+    const char* shortcuts;                      // the menu shows the first; "Alt+X; Ctrl+Q"
     bool (*enabled)(const TBroltMemoAppForm&);  // nullptr: always
     bool (*checked)(const TBroltMemoAppForm&);  // nullptr: no check mark
     void (TBroltMemoAppForm::*handler)();
@@ -80,14 +80,15 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          &W::actOpenStrExecute},
 
         {ActionRow::Item, &W::SaveAsItem, "SaveAsItem", "名前を付けて保存(&A)...", nullptr,
-         "現在のファイルに名前を付けて保存する", nullptr, "", always, nullptr, &W::SaveAsItemClick},
+         "現在のファイルに名前を付けて保存する", nullptr, "Ctrl+Shift+S", always, nullptr,
+         &W::SaveAsItemClick},
         {ActionRow::Item, &W::SettingItem, "SettingItem", "設定(&P)...", nullptr,
          "動作環境を設定する", nullptr, "", always, nullptr, &W::SettingItemClick},
         {ActionRow::Item, &W::ExitWithCancelItem, "ExitWithCancelItem", "変更を破棄して終了(&C)",
          nullptr, "すべての変更を保存しないで終了する", nullptr, "", always, nullptr,
          &W::ExitWithCancelItemClick},
         {ActionRow::Item, &W::ExitItem, "ExitItem", "終了(&X)", nullptr, "終了する", nullptr,
-         "Alt+X", always, nullptr, &W::ExitItemClick},
+         "Alt+X; Ctrl+Q", always, nullptr, &W::ExitItemClick},
         {ActionRow::Item, &W::SelectAllItem, "SelectAllItem", "すべて選択(&A)", nullptr,
          "内容をすべて選択する", nullptr, "Ctrl+A", [](const W& w) { return w.ContentFocused(); },
          nullptr, &W::SelectAllItemClick},
@@ -97,7 +98,7 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          nullptr, "メモ追加時のテンプレートを編集する", nullptr, "", always, nullptr,
          &W::EditTemplateItemClick},
         {ActionRow::Item, &W::AboutItem, "AboutItem", "バージョン情報(&A)...", nullptr,
-         "バージョン情報を表示する", nullptr, "", always, nullptr, &W::AboutItemClick},
+         "バージョン情報を表示する", nullptr, "F1", always, nullptr, &W::AboutItemClick},
         {ActionRow::Item, &W::menuShowtbBasic, "menuShowtbBasic", "ツールバー(&T)", nullptr,
          "ツールバーの表示／非表示を設定する", nullptr, "", always,
          [](const W& w) { return !w.tbBasic->isHidden(); }, &W::menuShowtbBasicClick},
@@ -145,7 +146,7 @@ void TBroltMemoAppForm::CreateActions() {
             action->setIconText(QString::fromUtf8(row.caption));
             action->setIcon(QIcon(QString(":/icons/%1.svg").arg(row.icon)));
         }
-        action->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
+        action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(row.shortcuts)));
         action->setCheckable(row.checked != nullptr);
         // Shortcuts work with the tool bar hidden and the menus closed.
         if (!action->shortcut().isEmpty() || row.kind == ActionRow::Action) {
@@ -289,9 +290,10 @@ void TBroltMemoAppForm::MenuClick() {
 bool TBroltMemoAppForm::IsWindowShortcut(const QKeyEvent* key) const {
     const QKeySequence pressed(key->keyCombination());
     for (const QAction* action : actions()) {
-        if (!action->shortcut().isEmpty() &&
-            action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
-            return true;
+        for (const QKeySequence& shortcut : action->shortcuts()) {
+            if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+                return true;
+            }
         }
     }
     return false;

@@ -37,8 +37,7 @@ void TBroltMemoAppForm::actOpenExecute() {
     if (!QuerySaveModified()) {
         return;
     }
-    const QString chosen =
-        Seam().GetOpenFileName(this, "テキストファイル (*.txt)|*.txt|すべて (*.*)|*.*");
+    const QString chosen = Seam().GetOpenFileName(this, kBookFileFilter);
     if (!chosen.isEmpty()) {
         OpenDocument(ToPath(chosen));
     }

@@ -29,15 +29,7 @@ void TBroltMemoAppForm::FormCreate(const QStringList& arguments) {
     AdjustStatusPanels();
     if (!arguments.isEmpty()) {
         OpenDocument(ToPath(arguments.first()));
-        // Each further file opens in an instance of its own.
-        const QString program = QCoreApplication::applicationFilePath();
-        for (qsizetype k = 1; k < arguments.size(); ++k) {
-            QString path = arguments[k];
-            if (path.startsWith('-')) {
-                path.prepend("./");  // a file name, not an option of the new instance
-            }
-            Seam().StartDetached(program, {path});
-        }
+        StartInstances(arguments.mid(1));
     } else if (ReadOpenLastFile()) {
         const path_string last = recentFiles->FileAt(0);
         if (!last.empty()) {
@@ -52,7 +44,7 @@ void TBroltMemoAppForm::UpdateTitle() {
     const QString shown = name.empty() ? QString::fromStdString(Message(MessageId::Untitled))
                                        : FromPath(name.file_name());
     setWindowTitle(shown + QString::fromStdString(Message(MessageId::TitleSuffix)));
-    statusReadOnly->setVisible(memoDoc.ReadOnly());
+    UpdateFileState();
 }
 
 void TBroltMemoAppForm::NewDocument() {
@@ -62,6 +54,10 @@ void TBroltMemoAppForm::NewDocument() {
 
 bool TBroltMemoAppForm::OpenDocument(const std::string& path) {
     const bool opened = flow->Open(path);
+    if (opened) {
+        // A search in force is the new book's: its hits, never the old one's.
+        search.Rerun(memoDoc.Data());
+    }
     RefreshEntryList(true);
     return opened;
 }
@@ -75,8 +71,28 @@ bool TBroltMemoAppForm::QuerySaveModified() {
 }
 
 void TBroltMemoAppForm::RecentFileClick(QAction* sender) {
+    // Taken before the question: saving an unnamed book there puts its new
+    // name at the top of the list and shifts the entries.
+    const path_string clicked = recentFiles->FileOf(sender);
     if (QuerySaveModified()) {
-        OpenDocument(recentFiles->FileOf(sender));
+        OpenDocument(clicked);
+    }
+}
+
+void TBroltMemoAppForm::StartInstances(const QStringList& files) {
+    const QString program = QCoreApplication::applicationFilePath();
+    for (QString path : files) {
+        if (path.startsWith('-')) {
+            path.prepend("./");  // a file name, not an option of the new instance
+        }
+        Seam().StartDetached(program, {path});
+    }
+}
+
+void TBroltMemoAppForm::OpenDroppedFiles(const QStringList& files) {
+    if (!files.isEmpty() && QuerySaveModified()) {
+        OpenDocument(ToPath(files.first()));
+        StartInstances(files.mid(1));
     }
 }
 

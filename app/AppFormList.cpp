@@ -6,21 +6,14 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QStyle>
 
 #include "app/AppForm.h"
 #include "app/EntryListModel.h"
+#include "app/HeadwordView.h"
+#include "app/StatusPanels.h"
 #include "support/Message.h"
 #include "ui/MemoText.h"
 #include "ui/UiSeam.h"
-
-namespace {
-
-QString CountText(int position, int count) {
-    return QString::asprintf(Message(MessageId::CountFormat).c_str(), position, count);
-}
-
-}  // namespace
 
 void TBroltMemoAppForm::BeginListRefill() {
     treeEntryWord->setUpdatesEnabled(false);
@@ -80,11 +73,11 @@ void TBroltMemoAppForm::ShowSelectedMemo() {
     if (!refillingList) {
         const int row = SelectedRow();
         if (row >= 0) {
-            lblEntryWord->setText(MemoToQString(entryModel->HeadwordAt(row)));
+            headwordView->SetText(MemoToQString(entryModel->HeadwordAt(row)));
             memoContent->setPlainText(
                 ContentToQString(memoDoc.Data().ContentAt(static_cast<std::size_t>(row))));
         } else {
-            lblEntryWord->clear();
+            headwordView->SetText(QString());
             memoContent->clear();
         }
     }
@@ -97,16 +90,15 @@ void TBroltMemoAppForm::UpdateContentState() {
 }
 
 void TBroltMemoAppForm::UpdateStatusCount() {
-    statusPanel1->setText(CountText(SelectedRow() + 1, entryModel->rowCount()));
+    statusPanels->ShowPosition(SelectedRow() + 1, entryModel->rowCount());
+}
+
+void TBroltMemoAppForm::UpdateFileState() {
+    statusPanels->ShowFileState({memoDoc.ReadOnly(), memoDoc.GetModified()});
 }
 
 void TBroltMemoAppForm::AdjustStatusPanels() {
-    statusPanel1->setFixedWidth(
-        statusPanel1->fontMetrics().horizontalAdvance(CountText(9999, 9999)) +
-        2 * statusPanel1->margin());
-    QStyle* s = style();
-    statusPanel2->setFixedWidth(s->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                                2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    statusPanels->Adjust();
 }
 
 int TBroltMemoAppForm::RunSearch(bool selectFirst) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char kFileFilter[] = "テキストファイル (*.txt)|*.txt|すべて (*.*)|*.*";
-
 // What a file that is probably no memo book holds, and what a save does with it.
 QString SuspiciousText(const MemoLoadReport& report) {
     QString text = "このファイルはメモファイルではない可能性があります。\n";
@@ -83,7 +81,7 @@ SaveResult DocumentFlow::Save(bool useCurrentName) {
             if (!path.empty()) {
                 saveDialogName = FromPath(path);
             }
-            const QString chosen = Seam().GetSaveFileName(parent, saveDialogName, kFileFilter);
+            const QString chosen = Seam().GetSaveFileName(parent, saveDialogName, kBookFileFilter);
             if (chosen.isEmpty()) {
                 return SaveResult::Cancelled;
             }

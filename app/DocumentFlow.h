@@ -14,6 +14,10 @@ class BroltMemoDoc;
 class QWidget;
 class RecentUsedFilesMenu;
 
+// The open and save dialogs' filter: memo books are text files; all files
+// are all names, those without a dot too.
+inline constexpr char kBookFileFilter[] = "テキストファイル (*.txt)|*.txt|すべて (*)|*";
+
 enum class SaveResult {
     Saved,
     Failed,     // the user was told why

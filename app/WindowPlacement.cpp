@@ -1,6 +1,10 @@
 #include "app/WindowPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <climits>
 
@@ -24,23 +28,59 @@ void WindowPlacement::RestoreBounds(const IniFile& ini) {
     const QRect outer = window->frameGeometry();
     const int left = ini.ReadInteger(kWindow, "Left", kNone);
     const int top = ini.ReadInteger(kWindow, "Top", kNone);
-    if (left != kNone || top != kNone) {
-        window->move(left != kNone ? left : outer.left(), top != kNone ? top : outer.top());
+    const int width = ini.ReadInteger(kWindow, "Width", kNone);
+    const int height = ini.ReadInteger(kWindow, "Height", kNone);
+    const bool placed = left != kNone || top != kNone;
+    const bool sized = width != kNone || height != kNone;
+    // Stored in Qt's device-independent pixels, like every geometry here: the
+    // numbers mean the same size under any scale factor. But the screen they
+    // were taken on may be smaller now (a higher scale factor leaves fewer
+    // of them) or gone.
+    const QRect stored = FitToScreen(
+        QRect(left != kNone ? left : outer.left(), top != kNone ? top : outer.top(),
+              width != kNone ? width : outer.width(), height != kNone ? height : outer.height()),
+        placed);
+    if (placed || stored.topLeft() != outer.topLeft()) {
+        window->move(stored.topLeft());
     }
     // Width and Height are outer sizes; the frame's share is what the window
     // adds around its client area.
-    const int width = ini.ReadInteger(kWindow, "Width", kNone);
-    const int height = ini.ReadInteger(kWindow, "Height", kNone);
-    if (width != kNone || height != kNone) {
-        const QSize size(width != kNone ? width : outer.width(),
-                         height != kNone ? height : outer.height());
+    if (sized || stored.size() != outer.size()) {
         const QSize frame = outer.size() - window->geometry().size();
-        window->resize((size - frame).expandedTo(QSize(1, 1)));
+        window->resize((stored.size() - frame).expandedTo(QSize(1, 1)));
         if (frame.isNull()) {
-            pendingOuterSize = size;
+            pendingOuterSize = stored.size();
         }
     }
     RecordNormalBounds();
+}
+
+QRect WindowPlacement::FitToScreen(const QRect& outer, bool placed) {
+    // The screen that holds the most of it; where none does, the primary one.
+    const QScreen* best = nullptr;
+    qint64 most = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(outer);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            best = screen;
+        }
+    }
+    if (!best) {
+        best = QGuiApplication::primaryScreen();
+    }
+    if (!best) {
+        return outer;
+    }
+    const QRect room = best->availableGeometry();
+    QRect fitted(outer.topLeft(), outer.size().boundedTo(room.size()));
+    if (placed || !room.contains(fitted)) {
+        // Shrunk above only where larger than the room; here moved into it.
+        fitted.moveLeft(std::clamp(fitted.left(), room.left(), room.right() - fitted.width() + 1));
+        fitted.moveTop(std::clamp(fitted.top(), room.top(), room.bottom() - fitted.height() + 1));
+    }
+    return fitted;
 }
 
 void WindowPlacement::RestoreState(const IniFile& ini) {

@@ -5,6 +5,7 @@
 // minimized) are tracked while the program runs, so that a window closed
 // maximized or minimized comes back where it was before.
 
+#include <QRect>
 #include <QSize>
 
 class IniFile;
@@ -15,8 +16,15 @@ class WindowPlacement {
     explicit WindowPlacement(QWidget* placed) : window(placed) {}
 
     // Applies the stored position and outer size ("Left", "Top", "Width",
-    // "Height"); where none is stored the desktop places the window.
+    // "Height"); where none is stored the desktop places the window. The
+    // window then lies on a screen there is: moved onto it, and shrunk to it
+    // only when it is larger.
     void RestoreBounds(const IniFile& ini);
+
+    // `outer` moved (when `placed`, or when it sticks out) and then shrunk
+    // to lie within the available area of the screen that holds most of it,
+    // or of the primary screen when none does.
+    static QRect FitToScreen(const QRect& outer, bool placed);
     // Applies the stored window state ("WindowState", "RestoreMaximize").
     void RestoreState(const IniFile& ini);
     // Writes the state and the normal bounds.

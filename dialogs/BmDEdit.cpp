@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -103,6 +104,15 @@ TEditMemoDlg::TEditMemoDlg(QWidget* owner, bool templateMode_, const BroltMemoDo
             palette.setColor(QPalette::Text, Qt::blue);
             field->setPalette(palette);
         }
+    }
+    // Ctrl+Enter accepts from any field; Enter alone breaks a line of the content.
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* accept = new QShortcut(QKeySequence(key), this);
+        connect(accept, &QShortcut::activated, this, [this] {
+            if (btnOK->isEnabled()) {
+                btnOK->click();
+            }
+        });
     }
     connect(edtEntryWord, &QLineEdit::textChanged, this, &TEditMemoDlg::UpdateOkButton);
     connect(memoContent, &QPlainTextEdit::textChanged, this, &TEditMemoDlg::UpdateOkButton);

@@ -79,7 +79,7 @@ void TFindDlg::done(int result) {
     const QString text = cmbFindWord->currentText();
     if (result == Accepted) {
         if (text.isEmpty()) {
-            ShowMessageId(MessageId::EmptyLine, MB_ICONINFORMATION);
+            ShowMessageId(MessageId::NoSearchText, MB_ICONINFORMATION);
             cmbFindWord->setFocus();
             return;
         }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -14,6 +15,14 @@ namespace {
 
 QString SystemMessage(int code) {
     return QString::fromStdString(std::system_category().message(code));
+}
+
+// The shell's report of a helper it tried and did not find, such as
+// "/usr/bin/xdg-open: 882: firefox: not found": an opener's attempts on the
+// way to its verdict, not the verdict.
+bool IsMissingHelperLine(const QString& line) {
+    static const QRegularExpression missing(R"(^\S+: \d+: .+: not found$)");
+    return missing.match(line).hasMatch();
 }
 
 // Runs `program` with `arguments`, no shell between, and waits for its verdict.
@@ -39,11 +48,11 @@ bool RunOpener(const QString& program, const QStringList& arguments, int waitMs,
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return true;
     }
-    const QString messages = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
     const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     if (!ok) {
-        if (!messages.isEmpty()) {
-            *error = messages;
+        const QString reason = ShortReason(QString::fromLocal8Bit(process->readAllStandardError()));
+        if (!reason.isEmpty()) {
+            *error = reason;
         } else if (process->exitStatus() == QProcess::NormalExit) {
             *error = QString("%1: 終了コード %2").arg(program).arg(process->exitCode());
         } else {
@@ -54,12 +63,12 @@ bool RunOpener(const QString& program, const QStringList& arguments, int waitMs,
     return ok;
 }
 
-QString AskForProgram(QWidget* parent, const QString& target, const QString& reason) {
+QString AskForProgram(QWidget* parent, const QString& target) {
     const QString shown = target.size() > 200 ? target.left(200) + "…" : target;
     return QInputDialog::getText(parent, QString::fromStdString(Message(MessageId::AppName)),
-                                 QString("「%1」を開けませんでした。\n%2\n\n"
+                                 QString("「%1」を開けませんでした。\n\n"
                                          "開くプログラムの名前かパスを入力してください:")
-                                     .arg(shown, reason))
+                                     .arg(shown))
         .trimmed();
 }
 
@@ -83,6 +92,21 @@ bool StartChosen(const QString& command, const QString& argument, QString* error
 
 }  // namespace
 
+QString ShortReason(const QString& output) {
+    QString last;
+    for (const QString& raw : output.split('\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty()) {
+            continue;
+        }
+        if (!IsMissingHelperLine(line)) {
+            return line;
+        }
+        last = line;
+    }
+    return last;
+}
+
 QString SafeOpenArgument(const QString& target) {
     return target.startsWith('-') ? "./" + target : target;
 }
@@ -99,8 +123,9 @@ bool shell_open(QWidget* parent, const QString& target, QString* error,
         return true;
     }
     // The desktop's handler failed: let the user choose a program for it.
-    const QString chosen = options.chooseProgram ? options.chooseProgram(parent, target, reason)
-                                                 : AskForProgram(parent, target, reason);
+    // The reason is told once, by the caller, when nothing opened the target.
+    const QString chosen = options.chooseProgram ? options.chooseProgram(parent, target)
+                                                 : AskForProgram(parent, target);
     if (!chosen.isEmpty()) {
         QString startError;
         if (StartChosen(chosen, argument, &startError)) {

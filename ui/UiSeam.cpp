@@ -3,23 +3,47 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QProcess>
 
 #include "ui/ShellOpen.h"
 
-namespace {
-
-// "Text (*.txt)|*.txt|All (*.*)|*.*" -> "Text (*.txt);;All (*.*)": the
-// filters are written as pairs of description and pattern; Qt shows the
-// description, which already names the pattern.
-QString QtFilter(const QString& filter) {
+QString QtFileFilter(const QString& filter) {
     const QStringList parts = filter.split('|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        out << parts[i];
+        QString name = parts[i];
+        const qsizetype open = name.lastIndexOf(" (");
+        if (open >= 0 && name.endsWith(')')) {
+            name.truncate(open);
+        }
+        // "*.*" names every file elsewhere; here it would want a dot in the name.
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            if (pattern == "*.*") {
+                pattern = "*";
+            }
+        }
+        out << QString("%1 (%2)").arg(name, patterns.join(' '));
     }
     return out.join(";;");
+}
+
+namespace {
+
+// The dialog lists installed families only: a face kept by its name and drawn
+// with another (the design font "ＭＳ Ｐゴシック") starts at the family drawn.
+QFont FontDialogStart(const QFont& font) {
+    QFont start = font;
+    start.setFamily(QFontInfo(font).family());
+    return start;
+}
+
+// Face, size, bold and italic: all a setting keeps of a font.
+bool SameFontChoice(const QFont& a, const QFont& b) {
+    return a.family() == b.family() && a.pointSize() == b.pointSize() && a.bold() == b.bold() &&
+           a.italic() == b.italic();
 }
 
 class QtUiSeam : public UiSeam {
@@ -73,22 +97,29 @@ class QtUiSeam : public UiSeam {
     }
 
     QString GetOpenFileName(QWidget* parent, const QString& filter) override {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(), QtFilter(filter));
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), QtFileFilter(filter));
     }
 
     QString GetSaveFileName(QWidget* parent, const QString& presetPath,
                             const QString& filter) override {
         // Qt asks before overwriting and adds no extension of its own.
-        return QFileDialog::getSaveFileName(parent, QString(), presetPath, QtFilter(filter));
+        return QFileDialog::getSaveFileName(parent, QString(), presetPath, QtFileFilter(filter));
     }
 
     bool ChooseFont(QWidget* parent, QFont& font) override {
-        bool ok = false;
-        QFont chosen = QFontDialog::getFont(&ok, font, parent);
-        if (ok) {
+        QFontDialog dialog(parent);
+        dialog.setCurrentFont(FontDialogStart(font));
+        // What the dialog made of it: a style the family lacks (bold of a
+        // face with one style) shows as the nearest it has.
+        const QFont shown = dialog.currentFont();
+        if (dialog.exec() != QDialog::Accepted) {
+            return false;
+        }
+        const QFont chosen = dialog.selectedFont();
+        if (!SameFontChoice(chosen, shown)) {
             font = chosen;
         }
-        return ok;
+        return true;
     }
 
     void Beep() override { QApplication::beep(); }

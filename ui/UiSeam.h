@@ -38,7 +38,8 @@ class UiSeam {
     virtual QString GetOpenFileName(QWidget* parent, const QString& filter) = 0;
     virtual QString GetSaveFileName(QWidget* parent, const QString& presetPath,
                                     const QString& filter) = 0;
-    // True with `font` changed when the user confirms.
+    // Starts at `font`; true when the user confirms, with `font` changed
+    // only when the user changed the choice.
     virtual bool ChooseFont(QWidget* parent, QFont& font) = 0;
     virtual void Beep() = 0;
     // Opens a file name, web address or mail link with the desktop. False
@@ -47,6 +48,10 @@ class UiSeam {
     // Starts a detached process; false when it could not be started.
     virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
 };
+
+// A filter of the file dialogs, written as pairs of name and patterns
+// ("Text (*.txt)|*.txt|All (*)|*"), as Qt takes it: "Text (*.txt);;All (*)".
+QString QtFileFilter(const QString& filter);
 
 // The seam in use: the Qt one unless a test installed another.
 UiSeam& Seam();
