@@ -9,6 +9,8 @@ packages=(
     libicu-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip xdg-utils fonts-ipafont-gothic
+    # Japanese input methods for the end-to-end tests of typing through them
+    dbus-daemon dbus-bin fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc
 )
 
 missing=()
