@@ -57,11 +57,15 @@ clipboard_set() {
 
 # Copies all text of the focused field with Ctrl+A Ctrl+C and then presses
 # DESELECT (End, ctrl+End) so that what is typed next does not replace it.
-# Returns when the program owns the clipboard, which also tells that every
-# key sent before has been handled; the field's text is then on the
-# clipboard. Fails when nothing copied (no field has the focus).
+# Returns when the program has taken the clipboard from an xclip of this
+# test, which also tells that every key sent before has been handled; the
+# field's text is then on the clipboard. Fails when nothing was copied (no
+# field has the focus). While the xclip of a paste still serves, it is the
+# one to wait for: a new one could be what a paste not yet handled gets.
 copy_field() {
-    clipboard_set "(nothing copied $RANDOM)"
+    if [ -z "$clip_pid" ] || ! kill -0 "$clip_pid" 2>/dev/null; then
+        clipboard_set "(nothing copied $RANDOM)"
+    fi
     xdotool key ctrl+a ctrl+c "$1"
     wait_for 20 sh -c "! kill -0 $clip_pid" || fail "no field copied its text (${2:-})"
 }
