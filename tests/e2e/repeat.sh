@@ -19,10 +19,11 @@ tests=(
     "ime_test.sh ibus"
 )
 
-logs=$(mktemp -d)
+# The output of each failed test, traced with bash -x, is kept here.
+logs=$(mktemp -d /tmp/e2e-repeat.XXXXXX)
 yes >/dev/null &
 busy=$!
-trap 'kill "$busy" 2>/dev/null || true; rm -rf "$logs"' EXIT
+trap 'kill "$busy" 2>/dev/null || true' EXIT
 
 passed=0
 start=$SECONDS
@@ -31,15 +32,19 @@ for ((run = 1; run <= runs; run++)); do
     for t in "${tests[@]}"; do
         read -r -a args <<<"$t"
         status=0
-        bash "$here/${args[0]}" "${args[@]:1}" "$program" </dev/null >"$logs/out" 2>&1 || status=$?
+        log="$logs/run$run-${t// /-}.log"
+        bash -x "$here/${args[0]}" "${args[@]:1}" "$program" </dev/null >"$log" 2>&1 || status=$?
         if [ "$status" -ne 0 ]; then
             ok=0
-            echo "run $run: $t $([ "$status" -eq 77 ] && echo skipped || echo failed):"
-            grep -Ev '^I[0-9]{4}-' "$logs/out" | tail -n 15 | sed 's/^/    /'
+            echo "run $run: $t $([ "$status" -eq 77 ] && echo skipped || echo failed) ($log):"
+            grep -E '^(FAILED|SKIPPED)' "$log" | sed 's/^/    /' || true
+        else
+            rm -f "$log"
         fi
     done
     passed=$((passed + ok))
     echo "run $run: $([ "$ok" -eq 1 ] && echo passed || echo FAILED) ($((SECONDS - start)) s so far)"
 done
 echo "$passed of $runs runs passed, one core kept busy (${#tests[@]} tests a run, $((SECONDS - start)) s)"
+[ "$passed" -lt "$runs" ] || rmdir "$logs"
 [ "$passed" -eq "$runs" ]

@@ -108,7 +108,8 @@ grep -qx "File1=$work/book.txt" <<<"$(section RecentUsedFiles)" ||
 # 3. A save beyond the file-size limit fails with a message; the program
 #    goes on (the limit's signal would otherwise end it).
 for i in $(seq 400); do printf 'headword%d\ncontent of memo %d\n\n' "$i" "$i"; done >"$work/big.txt"
-(ulimit -f 4 && exec ./brolteck-memo big.txt 2>"$work/run3.log") &
+# The limit's own output first: this test's output may be beyond it.
+(exec >"$work/run3.log" 2>&1 && ulimit -f 4 && exec ./brolteck-memo big.txt) &
 pid=$!
 wait_for 30 xdotool search --name "$(title_of big.txt)" || fail "no window for big.txt"
 xdotool windowfocus --sync "$(window_of big.txt)"
