@@ -45,9 +45,9 @@ hex() { od -An -v -tx1 | tr -d ' \n'; }
 start() {
     ./brolteck-memo "$1" 2>>"$work/run.log" &
     pid=$!
-    wait_for 30 xdotool search --name "^${1//./\\.} - Brolteck/Memo\$" ||
+    wait_for 30 xdotool search --onlyvisible --name "^${1//./\\.} - Brolteck/Memo\$" ||
         fail "no window for $1 ($(cat "$work/run.log"))"
-    main=$(xdotool search --name "^${1//./\\.} - Brolteck/Memo\$" | head -n1)
+    main=$(xdotool search --onlyvisible --name "^${1//./\\.} - Brolteck/Memo\$" | head -n1)
     xdotool windowfocus --sync "$main"
 }
 

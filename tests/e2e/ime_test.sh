@@ -72,8 +72,8 @@ start() {
     ime_spawn ./brolteck-memo "$1" 2>>"$work/run.log"
     pid=$ime_spawned
     local title="^${1//./\\.} - Brolteck/Memo\$"
-    wait_for 30 xdotool search --name "$title" || fail "no window for $1"
-    main=$(xdotool search --name "$title" | head -n1)
+    wait_for 30 xdotool search --onlyvisible --name "$title" || fail "no window for $1"
+    main=$(xdotool search --onlyvisible --name "$title" | head -n1)
     xdotool windowfocus --sync "$main"
 }
 
