@@ -11,6 +11,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip xdg-utils fonts-ipafont-gothic
     help2man desktop-file-utils appstream
+    # Japanese input methods for the end-to-end tests of typing through them
+    dbus-daemon dbus-bin fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc
     "$@"
 )
 
