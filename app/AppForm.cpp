@@ -1,12 +1,16 @@
 #include "app/AppForm.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
@@ -14,7 +18,9 @@
 #include <QWindowStateChangeEvent>
 
 #include "app/EntryListModel.h"
+#include "app/HeadwordView.h"
 #include "app/RecentUsedFilesMenu.h"
+#include "app/StatusPanels.h"
 #include "support/Message.h"
 
 namespace {
@@ -26,11 +32,14 @@ constexpr int kListWidth = 136;
 
 TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName("BroltMemoAppForm");
-    setWindowTitle(QString::fromStdString(Message(0)));
+    setWindowTitle(QString::fromStdString(Message(MessageId::AppName)));
     setWindowIcon(QIcon(":/icons/brolteck-memo.svg"));
     setFont(QFont("ＭＳ Ｐゴシック", 9));
     // No tool-bar toggling menu on the window's background.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // A file dropped anywhere on the window opens: the read-only content
+    // and the list pass drops on to it.
+    setAcceptDrops(true);
 
     CreateActions();
     BuildMenus();
@@ -38,6 +47,7 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
     BuildWidgets();
     recentFiles = std::make_unique<RecentUsedFilesMenu>(
         FileMenu, SettingItem, [this](QAction* item) { RecentFileClick(item); }, 5);
+    flow = std::make_unique<DocumentFlow>(this, memoDoc, *recentFiles, [this] { UpdateTitle(); });
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 
@@ -47,6 +57,7 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
             [this] {
                 AppIdle();
                 UpdateActions();
+                UpdateFileState();
             });
     // And once more right before a shortcut is matched.
     qApp->installEventFilter(this);
@@ -74,7 +85,8 @@ void TBroltMemoAppForm::BuildWidgets() {
     treeEntryWord->setIconSize(QSize(16, 16));
     treeEntryWord->setEditTriggers(QAbstractItemView::NoEditTriggers);
     treeEntryWord->setSelectionMode(QAbstractItemView::SingleSelection);
-    entryModel = new EntryListModel(memoDoc.Data(), foundWords, this);
+    entryModel = new EntryListModel(memoDoc.Data(), this);
+    entryModel->SetHits(&search);
     treeEntryWord->setModel(entryModel);
     connect(treeEntryWord->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { treeEntryWordChange(); });
@@ -89,13 +101,9 @@ void TBroltMemoAppForm::BuildWidgets() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    lblEntryWord = new QLabel(pnlContent);
-    lblEntryWord->setObjectName("lblEntryWord");
-    lblEntryWord->setTextFormat(Qt::PlainText);  // a headword is never markup
-    lblEntryWord->setWordWrap(true);
-    // A long headword wraps instead of widening the panel.
-    lblEntryWord->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
-    layout->addWidget(lblEntryWord);
+    headwordView = new HeadwordView(pnlContent);
+    lblEntryWord = headwordView->Label();
+    layout->addWidget(headwordView);
 
     memoContent = new QPlainTextEdit(pnlContent);
     memoContent->setObjectName("memoContent");
@@ -114,25 +122,12 @@ void TBroltMemoAppForm::BuildWidgets() {
     spltEntry->setSizes({kListWidth, kClientWidth - kListWidth - spltEntry->handleWidth()});
     setCentralWidget(spltEntry);
 
-    // Panel 0 is the status bar's own message area (hints); panels 1 and 2
-    // are permanent labels.
+    // The status bar's own message area shows the hints; the panels are
+    // permanent labels.
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");
     bar->setSizeGripEnabled(false);
-    // Shown while the book's file may not be written, from the moment it opens.
-    statusReadOnly = new QLabel("読み取り専用", bar);
-    statusReadOnly->setObjectName("statusReadOnly");
-    statusReadOnly->setToolTip(
-        "このファイルには書き込めません。保存するには別の名前を付けてください。");
-    statusReadOnly->setVisible(false);
-    bar->addPermanentWidget(statusReadOnly);
-    statusPanel1 = new QLabel(bar);
-    statusPanel1->setObjectName("statusPanel1");
-    statusPanel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bar->addPermanentWidget(statusPanel1);
-    statusPanel2 = new QLabel(bar);
-    statusPanel2->setObjectName("statusPanel2");
-    bar->addPermanentWidget(statusPanel2);
+    statusPanels = std::make_unique<StatusPanels>(bar);
 }
 
 void TBroltMemoAppForm::closeEvent(QCloseEvent* event) {
@@ -152,17 +147,17 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
             const bool was = change->oldState() & Qt::WindowMinimized;
             const bool is = windowState() & Qt::WindowMinimized;
             if (is && !was) {
-                AppMinimize();
+                placement.Minimized();
             } else if (was && !is) {
-                AppRestore();
+                placement.Restored();
             }
-            boundsChanged = true;
+            placement.MarkChanged();
             break;
         }
         case QEvent::FontChange:
         case QEvent::StyleChange:
             // System font or metrics changed: the position panel is re-measured.
-            if (statusPanel1) {
+            if (statusPanels) {
                 AdjustStatusPanels();
             }
             break;
@@ -171,14 +166,53 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
     }
 }
 
+namespace {
+
+// The local files among the dragged items.
+QStringList DroppedFiles(const QMimeData* data) {
+    QStringList files;
+    if (data && data->hasUrls()) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                files << url.toLocalFile();
+            }
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+void TBroltMemoAppForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TBroltMemoAppForm::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // After the drop has ended: the question is modal, and the program the
+    // file came from waits for the drop's end.
+    QMetaObject::invokeMethod(
+        this, [this, files] { OpenDroppedFiles(files); }, Qt::QueuedConnection);
+}
+
 void TBroltMemoAppForm::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    boundsChanged = true;
+    placement.MarkChanged();
 }
 
 void TBroltMemoAppForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    boundsChanged = true;
+    placement.MarkChanged();
+}
+
+void TBroltMemoAppForm::AppIdle() {
+    placement.Idle();
 }
 
 bool TBroltMemoAppForm::eventFilter(QObject* watched, QEvent* event) {
@@ -191,6 +225,18 @@ bool TBroltMemoAppForm::eventFilter(QObject* watched, QEvent* event) {
             if ((watched == memoContent || watched == treeEntryWord) &&
                 IsWindowShortcut(static_cast<QKeyEvent*>(event))) {
                 return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            if (watched == treeEntryWord) {
+                // Enter on a row edits it, as a double click does.
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                    (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                    QMetaObject::invokeMethod(
+                        this, [this] { treeEntryWordDblClick(); }, Qt::QueuedConnection);
+                    return true;
+                }
             }
             break;
         case QEvent::MouseButtonDblClick:

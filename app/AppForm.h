@@ -1,19 +1,18 @@
 #pragma once
 
 // The main window: the headword list on the left, the selected memo on the
-// right, menus, tool bar and status bar. It wires actions to the document,
-// the list model and the settings; its code is split by concern:
-//   AppForm.cpp          construction, widgets, window events, idle hook
-//   AppFormActions.cpp   actions, menus, tool bar, enabled states
-//   AppFormEdit.cpp      copy, undo, redo, add, edit, delete, template, about
-//   AppFormSearch.cpp    find, hit marks, stepping, opening a selected string
-//   AppFormDocument.cpp  start-up, new/open/save, questions, closing
-//   AppFormList.cpp      the headword list, the memo view, the status bar
-//   AppFormSettings.cpp  window settings, fonts, the settings dialog
+// right, menus, tool bar and status bar. It owns the book and wires its
+// actions to the classes that do the work: the document flows (open, save,
+// the unsaved-changes question), the search, the list model and the
+// window's placement. Its code is split by concern:
+//   AppForm.cpp           construction, widgets, window events, idle hook
+//   AppFormActions.cpp    the action table, menus, tool bar, enabled states
+//   AppFormCommands.cpp   what each command does
+//   AppFormDocument.cpp   start, the document flows, closing, settings
+//   AppFormList.cpp       the headword list, the memo view, the status bar
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -21,9 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "app/DocumentFlow.h"
+#include "app/SearchHits.h"
+#include "app/WindowPlacement.h"
 #include "memo/BroltMemoDoc.h"
 
 class EntryListModel;
+class HeadwordView;
 class QAction;
 class QKeyEvent;
 class QLabel;
@@ -35,6 +38,7 @@ class QSplitter;
 class QToolBar;
 class QWidget;
 class RecentUsedFilesMenu;
+class StatusPanels;
 
 class TBroltMemoAppForm : public QMainWindow {
     Q_OBJECT
@@ -50,28 +54,28 @@ class TBroltMemoAppForm : public QMainWindow {
     void UpdateTitle();
     void NewDocument();
     bool OpenDocument(const std::string& path);
-    // 1 saved, 0 failed (the error was shown), -1 cancelled in the dialog.
-    int SaveDocument(bool useCurrentName);
-    int AskSaveChanges();
+    SaveResult SaveDocument(bool useCurrentName);
     bool QuerySaveModified();
 
     // The headword list and the memo view.
     void RefreshEntryList(bool updateTitle);
     void ShowSelectedMemo();
     void UpdateStatusCount();
+    // The status bar's file state: read-only, unsaved changes.
+    void UpdateFileState();
     void AdjustStatusPanels();
     void ApplyFonts();
     // Row of the selected headword, or -1.
     int SelectedRow() const;
     void SelectRow(int row);
 
-    // Search: runs findText again and marks the hits; returns their number.
+    // Search: runs the search text again and marks the hits; returns their number.
     int RunSearch(bool selectFirst);
     void MarkFoundWords(bool selectFirst);
     void StepToFoundWord(bool backward);
     void ClearSearch();
-    const std::string& FindText() const { return findText; }
-    const std::vector<std::string>& FoundWords() const { return foundWords; }
+    const std::string& FindText() const { return search.Text(); }
+    const std::vector<std::string>& FoundWords() const { return search.Words(); }
 
     // Settings.
     QString ReadFontSetting(int index) const;
@@ -87,19 +91,16 @@ class TBroltMemoAppForm : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     friend class MainWindowTest;  // reaches a command past its enabling rule
-
-    struct Bounds {
-        int left = 0;
-        int top = 0;
-        int right = 0;
-        int bottom = 0;
-    };
+    struct ActionRow;
+    static const std::vector<ActionRow>& ActionTable();
 
     // AppForm.cpp
     void BuildWidgets();
@@ -111,16 +112,6 @@ class TBroltMemoAppForm : public QMainWindow {
     void BuildToolBar();
     void UpdateMenuState();
     void MenuClick();
-    void ConnectAction(QAction* action, void (TBroltMemoAppForm::*handler)());
-    void ConnectItem(QAction* item, void (TBroltMemoAppForm::*handler)());
-    void actNewExecute();
-    void actOpenExecute();
-    void actSaveExecute();
-    void SaveAsItemClick();
-    void ExitItemClick();
-    void ExitWithCancelItemClick();
-    void menuShowtbBasicClick();
-    void menuShowStatusClick();
     // The focused control of the window, as the enabling rules see it: the
     // menu bar takes the focus while it is worked with the keyboard, but the
     // control focused before it stays the one the commands act on.
@@ -128,13 +119,17 @@ class TBroltMemoAppForm : public QMainWindow {
     bool ContentFocused() const;
     bool ListFocused() const;
     bool ContentHasSelection() const;
-    // The content's selected text, its line breaks as CR LF.
-    QString ContentSelection() const;
     // Lets the window's shortcuts win over the keys the content and the list
     // would take for themselves (Ctrl+C, Del, Ctrl+Z ...).
     bool IsWindowShortcut(const QKeyEvent* key) const;
 
-    // AppFormEdit.cpp
+    // AppFormCommands.cpp
+    void actNewExecute();
+    void actOpenExecute();
+    void actSaveExecute();
+    void SaveAsItemClick();
+    void ExitItemClick();
+    void ExitWithCancelItemClick();
     void actCopyExecute();
     void actUndoExecute();
     void actRedoExecute();
@@ -144,21 +139,25 @@ class TBroltMemoAppForm : public QMainWindow {
     void EditMemoWithDialog(bool addNew);
     void EditTemplateItemClick();
     void SelectAllItemClick();
-    void AboutItemClick();
-    void treeEntryWordDblClick();
-    void ShowEntryPopup(const QPoint& pos);
-
-    // AppFormSearch.cpp
     void actFindExecute();
     void actFindNextExecute();
     void actFindPrevExecute();
     void ResetFindItemClick();
     void actOpenStrExecute();
-    // The row of the first hit in list order, or -1.
-    int FirstHitRow() const;
+    void menuShowtbBasicClick();
+    void menuShowStatusClick();
+    void AboutItemClick();
+    void treeEntryWordDblClick();
+    void ShowEntryPopup(const QPoint& pos);
+    // The content's selected text, its line breaks as CR LF.
+    QString ContentSelection() const;
 
     // AppFormDocument.cpp
     void RecentFileClick(QAction* sender);
+    // Files dropped on the window: the first replaces the book (after the
+    // unsaved-changes question), each further one opens in an instance of its own.
+    void OpenDroppedFiles(const QStringList& files);
+    void StartInstances(const QStringList& files);
     bool FormCloseQuery();
     void FormClose();
 
@@ -167,28 +166,14 @@ class TBroltMemoAppForm : public QMainWindow {
     void EndListRefill();
     void UpdateContentState();
     void treeEntryWordChange();
-    void FitLabelHeight();
 
-    // AppFormSettings.cpp
-    void RecordNormalBounds();
-    void AppMinimize();
-    void AppRestore();
-
-    // The window's state, in the order of its life.
+    // The window's state.
     BroltMemoDoc memoDoc;
-    bool boundsChanged = false;
-    bool appMinimized = false;
-    Bounds normalBounds;
-    std::string findText;
-    std::vector<std::string> foundWords;  // sorted bytewise
+    SearchHits search;
+    WindowPlacement placement{this};
     bool refillingList = false;
     std::unique_ptr<RecentUsedFilesMenu> recentFiles;
-    // A stored outer size applied before the frame was known; the client
-    // area is corrected once the frame shows (else every start would grow
-    // the window by its frame).
-    QSize pendingOuterSize;
-    // The save dialog starts from the name it had at its last use.
-    QString saveDialogName = "Memo.txt";
+    std::unique_ptr<DocumentFlow> flow;
 
     // Widgets (owned by the window).
     QToolBar* tbBasic = nullptr;
@@ -196,14 +181,13 @@ class TBroltMemoAppForm : public QMainWindow {
     QListView* treeEntryWord = nullptr;
     EntryListModel* entryModel = nullptr;
     QWidget* pnlContent = nullptr;
-    QLabel* lblEntryWord = nullptr;
+    HeadwordView* headwordView = nullptr;
+    QLabel* lblEntryWord = nullptr;  // the view's
     QPlainTextEdit* memoContent = nullptr;
-    QLabel* statusReadOnly = nullptr;
-    QLabel* statusPanel1 = nullptr;
-    QLabel* statusPanel2 = nullptr;
+    std::unique_ptr<StatusPanels> statusPanels;
     QPointer<QWidget> lastControl;  // focused last, the menu bar aside
 
-    // Actions and the menu items of their own.
+    // Actions and the menu items of their own (made from the action table).
     QAction* actNew = nullptr;
     QAction* actOpen = nullptr;
     QAction* actSave = nullptr;
@@ -217,12 +201,6 @@ class TBroltMemoAppForm : public QMainWindow {
     QAction* actEditMemo = nullptr;
     QAction* actDelMemo = nullptr;
     QAction* actOpenStr = nullptr;
-    QMenu* FileMenu = nullptr;
-    QMenu* EditMenu = nullptr;
-    QMenu* menuView = nullptr;
-    QMenu* MemoMenu = nullptr;
-    QMenu* HelpMenu = nullptr;
-    QMenu* puMainMenu = nullptr;
     QAction* SaveAsItem = nullptr;
     QAction* SettingItem = nullptr;
     QAction* ExitWithCancelItem = nullptr;
@@ -233,4 +211,10 @@ class TBroltMemoAppForm : public QMainWindow {
     QAction* ResetFindItem = nullptr;
     QAction* EditTemplateItem = nullptr;
     QAction* AboutItem = nullptr;
+    QMenu* FileMenu = nullptr;
+    QMenu* EditMenu = nullptr;
+    QMenu* menuView = nullptr;
+    QMenu* MemoMenu = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QMenu* puMainMenu = nullptr;
 };

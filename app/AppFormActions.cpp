@@ -1,5 +1,3 @@
-#include "app/AppForm.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,40 +10,106 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <iterator>
-#include <utility>
-
+#include "app/AppForm.h"
 #include "app/EntryListModel.h"
 
-namespace {
-
-// A command: its menu caption, its hint (menus and the status bar), the
-// shorter hint of its tool button, its image and shortcut.
-struct ActionDef {
+// One command of the window, complete: where it is kept, its name, menu
+// caption, short caption (the tool button's and its hint), hint, image,
+// shortcut, the rule that enables it and what it does. An action runs only
+// when its rule, asked once more right then, enables it; a menu item's rule
+// is asked when a menu opens.
+struct TBroltMemoAppForm::ActionRow {
+    enum Kind { Action, Item };
+    Kind kind;
+    QAction* TBroltMemoAppForm::*member;
     const char* name;
-    const char* caption;
     const char* menuCaption;
+    const char* caption;  // nullptr: no image, no tool button
     const char* hint;
     const char* icon;
-    const char* shortcut;
+    const char* shortcuts;                      // the menu shows the first; "Alt+X; Ctrl+Q"
+    bool (*enabled)(const TBroltMemoAppForm&);  // nullptr: always
+    bool (*checked)(const TBroltMemoAppForm&);  // nullptr: no check mark
+    void (TBroltMemoAppForm::*handler)();
 };
 
-QAction* MakeAction(QObject* owner, const ActionDef& def) {
-    auto* action = new QAction(QString::fromUtf8(def.menuCaption), owner);
-    action->setObjectName(def.name);
-    action->setIconText(QString::fromUtf8(def.caption));
-    action->setStatusTip(QString::fromUtf8(def.hint));
-    action->setIcon(QIcon(QString(":/icons/%1.svg").arg(def.icon)));
-    action->setShortcut(QKeySequence(QString::fromUtf8(def.shortcut)));
-    return action;
+const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable() {
+    using W = TBroltMemoAppForm;
+    using Rule = bool (*)(const W&);
+    const Rule always = nullptr;
+    const Rule hits = [](const W& w) { return !w.search.Empty(); };
+    const Rule selected = [](const W& w) { return w.SelectedRow() >= 0; };
+    static const std::vector<ActionRow> rows = {
+        {ActionRow::Action, &W::actNew, "actNew", "新規作成(&N)", "新規作成", "新規作成する", "new",
+         "Ctrl+N",
+         [](const W& w) { return !w.memoDoc.FileName().empty() || w.memoDoc.GetModified(); },
+         nullptr, &W::actNewExecute},
+        {ActionRow::Action, &W::actOpen, "actOpen", "開く(&O)...", "開く", "既存の文書を開く",
+         "open", "Ctrl+O", always, nullptr, &W::actOpenExecute},
+        {ActionRow::Action, &W::actSave, "actSave", "保存(&S)", "保存", "変更を保存する", "save",
+         "Ctrl+S", [](const W& w) { return w.memoDoc.GetModified(); }, nullptr, &W::actSaveExecute},
+        {ActionRow::Action, &W::actCopy, "actCopy", "コピー(&C)", "コピー",
+         "選択されているメモ／テキストをクリップボードにコピーする", "copy", "Ctrl+C",
+         [](const W& w) {
+             return (w.ContentFocused() && w.ContentHasSelection()) ||
+                    (w.ListFocused() && w.SelectedRow() >= 0);
+         },
+         nullptr, &W::actCopyExecute},
+        {ActionRow::Action, &W::actUndo, "actUndo", "元に戻す(&U)", "元に戻す",
+         "直前の操作を取り消す", "undo", "Ctrl+Z", [](const W& w) { return w.memoDoc.CanUndo(); },
+         nullptr, &W::actUndoExecute},
+        {ActionRow::Action, &W::actRedo, "actRedo", "やり直し(&R)", "やり直し",
+         "取り消した動作を再実行する", "redo", "Ctrl+Y",
+         [](const W& w) { return w.memoDoc.CanRedo(); }, nullptr, &W::actRedoExecute},
+        {ActionRow::Action, &W::actFind, "actFind", "検索(&F)...", "検索", "検索する", "find",
+         "Ctrl+F", [](const W& w) { return w.entryModel->rowCount() > 0; }, nullptr,
+         &W::actFindExecute},
+        {ActionRow::Action, &W::actFindNext, "actFindNext", "次を検索(&N)", "次を検索",
+         "次の検索項目を表示する", "find-next", "F3", hits, nullptr, &W::actFindNextExecute},
+        {ActionRow::Action, &W::actFindPrev, "actFindPrev", "前を検索", "前を検索",
+         "前の検索項目を表示する", "find-prev", "Shift+F3", hits, nullptr, &W::actFindPrevExecute},
+        {ActionRow::Action, &W::actAddMemo, "actAddMemo", "追加(&A)...", "追加", "メモを追加する",
+         "add-memo", "Ins", always, nullptr, &W::actAddMemoExecute},
+        {ActionRow::Action, &W::actEditMemo, "actEditMemo", "編集(&E)...", "編集", "メモを編集する",
+         "edit-memo", "Ctrl+M", selected, nullptr, &W::actEditMemoExecute},
+        {ActionRow::Action, &W::actDelMemo, "actDelMemo", "削除(&D)...", "削除", "メモを削除する",
+         "delete-memo", "Del", selected, nullptr, &W::actDelMemoExecute},
+        {ActionRow::Action, &W::actOpenStr, "actOpenStr", "選択文字列を開く(&O)",
+         "選択文字列を開く", "選択されている文字列をシェルの機能で開く", "open-string", "",
+         [](const W& w) { return w.memoContent->isEnabled() && w.ContentHasSelection(); }, nullptr,
+         &W::actOpenStrExecute},
+
+        {ActionRow::Item, &W::SaveAsItem, "SaveAsItem", "名前を付けて保存(&A)...", nullptr,
+         "現在のファイルに名前を付けて保存する", nullptr, "Ctrl+Shift+S", always, nullptr,
+         &W::SaveAsItemClick},
+        {ActionRow::Item, &W::SettingItem, "SettingItem", "設定(&P)...", nullptr,
+         "動作環境を設定する", nullptr, "", always, nullptr, &W::SettingItemClick},
+        {ActionRow::Item, &W::ExitWithCancelItem, "ExitWithCancelItem", "変更を破棄して終了(&C)",
+         nullptr, "すべての変更を保存しないで終了する", nullptr, "", always, nullptr,
+         &W::ExitWithCancelItemClick},
+        {ActionRow::Item, &W::ExitItem, "ExitItem", "終了(&X)", nullptr, "終了する", nullptr,
+         "Alt+X; Ctrl+Q", always, nullptr, &W::ExitItemClick},
+        {ActionRow::Item, &W::SelectAllItem, "SelectAllItem", "すべて選択(&A)", nullptr,
+         "内容をすべて選択する", nullptr, "Ctrl+A", [](const W& w) { return w.ContentFocused(); },
+         nullptr, &W::SelectAllItemClick},
+        {ActionRow::Item, &W::ResetFindItem, "ResetFindItem", "検索結果のクリア(&R)", nullptr,
+         "検索結果をクリアする", nullptr, "", hits, nullptr, &W::ResetFindItemClick},
+        {ActionRow::Item, &W::EditTemplateItem, "EditTemplateItem", "テンプレートの編集(&T)...",
+         nullptr, "メモ追加時のテンプレートを編集する", nullptr, "", always, nullptr,
+         &W::EditTemplateItemClick},
+        {ActionRow::Item, &W::AboutItem, "AboutItem", "バージョン情報(&A)...", nullptr,
+         "バージョン情報を表示する", nullptr, "F1", always, nullptr, &W::AboutItemClick},
+        {ActionRow::Item, &W::menuShowtbBasic, "menuShowtbBasic", "ツールバー(&T)", nullptr,
+         "ツールバーの表示／非表示を設定する", nullptr, "", always,
+         [](const W& w) { return !w.tbBasic->isHidden(); }, &W::menuShowtbBasicClick},
+        {ActionRow::Item, &W::menuShowStatus, "menuShowStatus", "ステータスバー(&S)", nullptr,
+         "ステータスバーの表示／非表示を設定する", nullptr, "", always,
+         [](const W& w) { return !w.statusBar()->isHidden(); }, &W::menuShowStatusClick},
+    };
+    return rows;
 }
 
-QAction* MakeItem(QObject* owner, const char* name, const char* caption, const char* hint) {
-    auto* item = new QAction(QString::fromUtf8(caption), owner);
-    item->setObjectName(name);
-    item->setStatusTip(QString::fromUtf8(hint));
-    return item;
-}
+namespace {
 
 // A tool button shows its own short hint as tool tip and in the status bar,
 // in place of its action's long one.
@@ -74,96 +138,37 @@ class ToolButtonHint : public QObject {
 }  // namespace
 
 void TBroltMemoAppForm::CreateActions() {
-    const ActionDef defs[] = {
-        {"actNew", "新規作成", "新規作成(&N)", "新規作成する", "new", "Ctrl+N"},
-        {"actOpen", "開く", "開く(&O)...", "既存の文書を開く", "open", "Ctrl+O"},
-        {"actSave", "保存", "保存(&S)", "変更を保存する", "save", "Ctrl+S"},
-        {"actCopy", "コピー", "コピー(&C)",
-         "選択されているメモ／テキストをクリップボードにコピーする", "copy", "Ctrl+C"},
-        {"actUndo", "元に戻す", "元に戻す(&U)", "直前の操作を取り消す", "undo", "Ctrl+Z"},
-        {"actRedo", "やり直し", "やり直し(&R)", "取り消した動作を再実行する", "redo", "Ctrl+Y"},
-        {"actFind", "検索", "検索(&F)...", "検索する", "find", "Ctrl+F"},
-        {"actFindNext", "次を検索", "次を検索(&N)", "次の検索項目を表示する", "find-next", "F3"},
-        {"actFindPrev", "前を検索", "前を検索", "前の検索項目を表示する", "find-prev", "Shift+F3"},
-        {"actAddMemo", "追加", "追加(&A)...", "メモを追加する", "add-memo", "Ins"},
-        {"actEditMemo", "編集", "編集(&E)...", "メモを編集する", "edit-memo", "Ctrl+M"},
-        {"actDelMemo", "削除", "削除(&D)...", "メモを削除する", "delete-memo", "Del"},
-        {"actOpenStr", "選択文字列を開く", "選択文字列を開く(&O)",
-         "選択されている文字列をシェルの機能で開く", "open-string", ""},
-    };
-    QAction** const targets[] = {&actNew,      &actOpen,    &actSave,     &actCopy,     &actUndo,
-                                 &actRedo,     &actFind,    &actFindNext, &actFindPrev, &actAddMemo,
-                                 &actEditMemo, &actDelMemo, &actOpenStr};
-    void (TBroltMemoAppForm::*const handlers[])() = {
-        &TBroltMemoAppForm::actNewExecute,      &TBroltMemoAppForm::actOpenExecute,
-        &TBroltMemoAppForm::actSaveExecute,     &TBroltMemoAppForm::actCopyExecute,
-        &TBroltMemoAppForm::actUndoExecute,     &TBroltMemoAppForm::actRedoExecute,
-        &TBroltMemoAppForm::actFindExecute,     &TBroltMemoAppForm::actFindNextExecute,
-        &TBroltMemoAppForm::actFindPrevExecute, &TBroltMemoAppForm::actAddMemoExecute,
-        &TBroltMemoAppForm::actEditMemoExecute, &TBroltMemoAppForm::actDelMemoExecute,
-        &TBroltMemoAppForm::actOpenStrExecute};
-    for (std::size_t i = 0; i < std::size(defs); ++i) {
-        QAction* action = MakeAction(this, defs[i]);
-        *targets[i] = action;
+    for (const ActionRow& row : ActionTable()) {
+        auto* action = new QAction(QString::fromUtf8(row.menuCaption), this);
+        action->setObjectName(row.name);
+        action->setStatusTip(QString::fromUtf8(row.hint));
+        if (row.caption) {
+            action->setIconText(QString::fromUtf8(row.caption));
+            action->setIcon(QIcon(QString(":/icons/%1.svg").arg(row.icon)));
+        }
+        action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(row.shortcuts)));
+        action->setCheckable(row.checked != nullptr);
         // Shortcuts work with the tool bar hidden and the menus closed.
-        addAction(action);
-        ConnectAction(action, handlers[i]);
+        if (!action->shortcut().isEmpty() || row.kind == ActionRow::Action) {
+            addAction(action);
+        }
+        this->*row.member = action;
+        connect(action, &QAction::triggered, this, [this, action, &row] {
+            if (row.kind == ActionRow::Action) {
+                UpdateActions();
+                if (!action->isEnabled()) {
+                    return;
+                }
+            }
+            (this->*row.handler)();
+        });
     }
-    // Disabled until the first update, as designed.
+    // Disabled until the first update.
     for (QAction* action : {actFindNext, actFindPrev, actOpenStr}) {
         action->setEnabled(false);
     }
-
-    SaveAsItem = MakeItem(this, "SaveAsItem", "名前を付けて保存(&A)...",
-                          "現在のファイルに名前を付けて保存する");
-    ConnectItem(SaveAsItem, &TBroltMemoAppForm::SaveAsItemClick);
-    SettingItem = MakeItem(this, "SettingItem", "設定(&P)...", "動作環境を設定する");
-    ConnectItem(SettingItem, &TBroltMemoAppForm::SettingItemClick);
-    ExitWithCancelItem = MakeItem(this, "ExitWithCancelItem", "変更を破棄して終了(&C)",
-                                  "すべての変更を保存しないで終了する");
-    ConnectItem(ExitWithCancelItem, &TBroltMemoAppForm::ExitWithCancelItemClick);
-    ExitItem = MakeItem(this, "ExitItem", "終了(&X)", "終了する");
-    ExitItem->setShortcut(QKeySequence("Alt+X"));
-    ConnectItem(ExitItem, &TBroltMemoAppForm::ExitItemClick);
-    addAction(ExitItem);
-
-    SelectAllItem = MakeItem(this, "SelectAllItem", "すべて選択(&A)", "内容をすべて選択する");
-    SelectAllItem->setShortcut(QKeySequence("Ctrl+A"));
-    ConnectItem(SelectAllItem, &TBroltMemoAppForm::SelectAllItemClick);
-    addAction(SelectAllItem);
-    ResetFindItem = MakeItem(this, "ResetFindItem", "検索結果のクリア(&R)", "検索結果をクリアする");
-    ConnectItem(ResetFindItem, &TBroltMemoAppForm::ResetFindItemClick);
-    EditTemplateItem = MakeItem(this, "EditTemplateItem", "テンプレートの編集(&T)...",
-                                "メモ追加時のテンプレートを編集する");
-    ConnectItem(EditTemplateItem, &TBroltMemoAppForm::EditTemplateItemClick);
-    AboutItem = MakeItem(this, "AboutItem", "バージョン情報(&A)...", "バージョン情報を表示する");
-    ConnectItem(AboutItem, &TBroltMemoAppForm::AboutItemClick);
-
-    menuShowtbBasic =
-        MakeItem(this, "menuShowtbBasic", "ツールバー(&T)", "ツールバーの表示／非表示を設定する");
-    menuShowtbBasic->setCheckable(true);
     menuShowtbBasic->setChecked(true);
-    ConnectItem(menuShowtbBasic, &TBroltMemoAppForm::menuShowtbBasicClick);
-    menuShowStatus = MakeItem(this, "menuShowStatus", "ステータスバー(&S)",
-                              "ステータスバーの表示／非表示を設定する");
-    menuShowStatus->setCheckable(true);
     menuShowStatus->setChecked(true);
-    ConnectItem(menuShowStatus, &TBroltMemoAppForm::menuShowStatusClick);
-}
-
-// The action runs only when its update handler, run once more right now,
-// leaves it enabled.
-void TBroltMemoAppForm::ConnectAction(QAction* action, void (TBroltMemoAppForm::*handler)()) {
-    connect(action, &QAction::triggered, this, [this, action, handler] {
-        UpdateActions();
-        if (action->isEnabled()) {
-            (this->*handler)();
-        }
-    });
-}
-
-void TBroltMemoAppForm::ConnectItem(QAction* item, void (TBroltMemoAppForm::*handler)()) {
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
 }
 
 void TBroltMemoAppForm::BuildMenus() {
@@ -221,23 +226,20 @@ void TBroltMemoAppForm::BuildToolBar() {
     tbBasic->setIconSize(QSize(16, 16));
     addToolBar(Qt::TopToolBarArea, tbBasic);
     // nullptr: a separator.
-    const std::pair<QAction*, const char*> buttons[] = {
-        {actNew, "新規作成"}, {actOpen, "開く"},     {actSave, "保存"},
-        {nullptr, nullptr},   {actCopy, "コピー"},   {actOpenStr, "選択文字列を開く"},
-        {nullptr, nullptr},   {actUndo, "元に戻す"}, {actRedo, "やり直し"},
-        {nullptr, nullptr},   {actFind, "検索"},     {nullptr, nullptr},
-        {actAddMemo, "追加"}, {actEditMemo, "編集"}, {actDelMemo, "削除"}};
-    for (auto [action, hint] : buttons) {
+    QAction* const buttons[] = {actNew,     actOpen, actSave,    nullptr,     actCopy,
+                                actOpenStr, nullptr, actUndo,    actRedo,     nullptr,
+                                actFind,    nullptr, actAddMemo, actEditMemo, actDelMemo};
+    for (QAction* action : buttons) {
         if (!action) {
             tbBasic->addSeparator();
             continue;
         }
         tbBasic->addAction(action);
-        action->setToolTip(QString::fromUtf8(hint));
-        auto* button = qobject_cast<QToolButton*>(tbBasic->widgetForAction(action));
-        button->setObjectName(QString("tbtn") + action->objectName().mid(3));
-        button->setFixedSize(24, 24);
-        new ToolButtonHint(button, QString::fromUtf8(hint));
+        action->setToolTip(action->iconText());
+        auto* tool = qobject_cast<QToolButton*>(tbBasic->widgetForAction(action));
+        tool->setObjectName(QString("tbtn") + action->objectName().mid(3));
+        tool->setFixedSize(24, 24);
+        new ToolButtonHint(tool, action->iconText());
     }
 }
 
@@ -259,26 +261,25 @@ bool TBroltMemoAppForm::ContentHasSelection() const {
 }
 
 void TBroltMemoAppForm::UpdateActions() {
-    const bool selected = SelectedRow() >= 0;
-    const bool hits = !foundWords.empty();
-    actNew->setEnabled(!memoDoc.FileName().empty() || memoDoc.GetModified());
-    actSave->setEnabled(memoDoc.GetModified());
-    actCopy->setEnabled((ContentFocused() && ContentHasSelection()) || (ListFocused() && selected));
-    actUndo->setEnabled(memoDoc.CanUndo());
-    actRedo->setEnabled(memoDoc.CanRedo());
-    actFind->setEnabled(entryModel->rowCount() > 0);
-    actFindNext->setEnabled(hits);
-    actFindPrev->setEnabled(hits);
-    actEditMemo->setEnabled(selected);
-    actDelMemo->setEnabled(selected);
-    actOpenStr->setEnabled(memoContent->isEnabled() && ContentHasSelection());
+    for (const ActionRow& row : ActionTable()) {
+        if (row.kind == ActionRow::Action && row.enabled) {
+            (this->*row.member)->setEnabled(row.enabled(*this));
+        }
+    }
 }
 
 void TBroltMemoAppForm::UpdateMenuState() {
-    SelectAllItem->setEnabled(ContentFocused());
-    ResetFindItem->setEnabled(!foundWords.empty());
-    menuShowtbBasic->setChecked(!tbBasic->isHidden());
-    menuShowStatus->setChecked(!statusBar()->isHidden());
+    for (const ActionRow& row : ActionTable()) {
+        if (row.kind != ActionRow::Item) {
+            continue;
+        }
+        if (row.enabled) {
+            (this->*row.member)->setEnabled(row.enabled(*this));
+        }
+        if (row.checked) {
+            (this->*row.member)->setChecked(row.checked(*this));
+        }
+    }
 }
 
 void TBroltMemoAppForm::MenuClick() {
@@ -289,40 +290,11 @@ void TBroltMemoAppForm::MenuClick() {
 bool TBroltMemoAppForm::IsWindowShortcut(const QKeyEvent* key) const {
     const QKeySequence pressed(key->keyCombination());
     for (const QAction* action : actions()) {
-        if (!action->shortcut().isEmpty() &&
-            action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
-            return true;
+        for (const QKeySequence& shortcut : action->shortcuts()) {
+            if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+                return true;
+            }
         }
     }
     return false;
-}
-
-void TBroltMemoAppForm::actNewExecute() {
-    if (QuerySaveModified()) {
-        NewDocument();
-        RefreshEntryList(true);
-    }
-}
-
-void TBroltMemoAppForm::actSaveExecute() {
-    SaveDocument(!memoDoc.FileName().empty());
-}
-
-void TBroltMemoAppForm::SaveAsItemClick() {
-    SaveDocument(false);
-}
-
-void TBroltMemoAppForm::ExitItemClick() {
-    close();
-}
-
-void TBroltMemoAppForm::menuShowtbBasicClick() {
-    // The item's check mark has already flipped: it is the wished state.
-    tbBasic->setVisible(menuShowtbBasic->isChecked());
-    menuShowtbBasic->setChecked(!tbBasic->isHidden());
-}
-
-void TBroltMemoAppForm::menuShowStatusClick() {
-    statusBar()->setVisible(menuShowStatus->isChecked());
-    menuShowStatus->setChecked(!statusBar()->isHidden());
 }

@@ -1,71 +1,35 @@
-#include "app/AppForm.h"
+// Start and close of the main window, the document flows it offers its
+// commands, and its settings.
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
 
+#include <algorithm>
 #include <exception>
 
+#include "app/AppForm.h"
 #include "app/RecentUsedFilesMenu.h"
-#include "app/Settings.h"
-#include "app/UiSeam.h"
-#include "app/WaitCursor.h"
-#include "memo/SafeSave.h"
 #include "support/Message.h"
 #include "support/PathString.h"
-
-namespace {
-
-const char kFileFilter[] = "テキストファイル (*.txt)|*.txt|すべて (*.*)|*.*";
-
-std::string ToPath(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-QString FromPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-// What a file that is probably no memo book holds, and what a save does with it.
-QString SuspiciousText(const MemoLoadReport& report) {
-    QString text = "このファイルはメモファイルではない可能性があります。\n";
-    if (report.nulBytes > 0) {
-        text += QString("NUL バイト: %1 個\n").arg(report.nulBytes);
-    }
-    if (report.invalidBytes > 0) {
-        text += QString("Shift-JIS として正しくないバイト: %1 個\n").arg(report.invalidBytes);
-    }
-    if (report.nulBytes > 0 || report.invalidBytes > 0) {
-        text += "保存すると、これらのバイトは読み込んだとおりに書き戻されます。\n";
-    }
-    if (report.unreadBytes > 0) {
-        text += QString(
-                    "終わりの印 (1Ah) の後の %1 バイトは読み込まれていません。"
-                    "保存すると、この部分は失われます。\n")
-                    .arg(report.unreadBytes);
-    }
-    return text.trimmed();
-}
-
-}  // namespace
+#include "ui/MessageBoxes.h"
+#include "ui/PathName.h"
+#include "ui/Settings.h"
 
 void TBroltMemoAppForm::FormCreate(const QStringList& arguments) {
     recentFiles->ReadFromIni(GetIniFile());
     LoadWindowSettings();
-    boundsChanged = true;
+    placement.MarkChanged();
     ApplyFonts();
     AdjustStatusPanels();
     if (!arguments.isEmpty()) {
         OpenDocument(ToPath(arguments.first()));
-        // Each further file opens in an instance of its own.
-        const QString program = QCoreApplication::applicationFilePath();
-        for (qsizetype k = 1; k < arguments.size(); ++k) {
-            QString path = arguments[k];
-            if (path.startsWith('-')) {
-                path.prepend("./");  // a file name, not an option of the new instance
-            }
-            Seam().StartDetached(program, {path});
-        }
+        StartInstances(arguments.mid(1));
     } else if (ReadOpenLastFile()) {
         const path_string last = recentFiles->FileAt(0);
         if (!last.empty()) {
@@ -77,10 +41,10 @@ void TBroltMemoAppForm::FormCreate(const QStringList& arguments) {
 
 void TBroltMemoAppForm::UpdateTitle() {
     const path_string name(memoDoc.FileName());
-    const QString shown =
-        name.empty() ? QString::fromStdString(Message(4)) : FromPath(name.file_name());
-    setWindowTitle(shown + QString::fromStdString(Message(1)));
-    statusReadOnly->setVisible(memoDoc.ReadOnly());
+    const QString shown = name.empty() ? QString::fromStdString(Message(MessageId::Untitled))
+                                       : FromPath(name.file_name());
+    setWindowTitle(shown + QString::fromStdString(Message(MessageId::TitleSuffix)));
+    UpdateFileState();
 }
 
 void TBroltMemoAppForm::NewDocument() {
@@ -89,140 +53,51 @@ void TBroltMemoAppForm::NewDocument() {
 }
 
 bool TBroltMemoAppForm::OpenDocument(const std::string& path) {
-    bool opened = false;
-    try {
-        WaitCursor cursor;
-        path_string resolved(path);
-        resolved.resolve_disk_name();  // a missing file fails in Open below
-        MemoLoadReport report;
-        const std::size_t duplicates = memoDoc.Open(resolved, &report);
-        cursor.Restore();
-        if (duplicates > 0) {
-            ShowMessageId(20, MB_ICONINFORMATION);
-        }
-        if (report.Suspicious()) {
-            ShowMessageText(SuspiciousText(report), MB_ICONEXCLAMATION, FromPath(resolved));
-        }
-        recentFiles->AddFile(resolved);
-        opened = true;
-    } catch (const std::exception& e) {
-        ShowException(e);
+    const bool opened = flow->Open(path);
+    if (opened) {
+        // A search in force is the new book's: its hits, never the old one's.
+        search.Rerun(memoDoc.Data());
     }
     RefreshEntryList(true);
     return opened;
 }
 
-int TBroltMemoAppForm::SaveDocument(bool useCurrentName) {
-    try {
-        std::string path = memoDoc.FileName();
-        // A book the user may not write is never replaced unasked: the save
-        // goes under another name, or not at all.
-        if (useCurrentName && !path.empty() && IsReadOnlyBook(path)) {
-            const QString question =
-                "「%1」は読み取り専用のため、上書き保存できません。\n別の名前で保存しますか？";
-            if (ShowMessageText(question.arg(FromPath(path_string(path).file_name())),
-                                MB_YESNO | MB_ICONQUESTION, FromPath(path)) != IDYES) {
-                return -1;
-            }
-            useCurrentName = false;  // the book takes the new name
-        }
-        if (!useCurrentName || path.empty()) {
-            // The dialog keeps the name it last showed, also when cancelled.
-            if (!path.empty()) {
-                saveDialogName = FromPath(path);
-            }
-            const QString chosen = Seam().GetSaveFileName(this, saveDialogName, kFileFilter);
-            if (chosen.isEmpty()) {
-                return -1;
-            }
-            saveDialogName = chosen;
-            path = ToPath(chosen);
-        }
-        {
-            WaitCursor cursor;
-            memoDoc.Save(path, !useCurrentName);
-        }
-        UpdateTitle();
-        recentFiles->AddFile(path);
-        return 1;
-    } catch (const std::exception& e) {
-        ShowException(e);
-        return 0;
-    }
-}
-
-int TBroltMemoAppForm::AskSaveChanges() {
-    if (ReadSaveAlways()) {
-        return IDYES;
-    }
-    return ShowMessageId(15, MB_YESNOCANCEL | MB_ICONQUESTION);
+SaveResult TBroltMemoAppForm::SaveDocument(bool useCurrentName) {
+    return flow->Save(useCurrentName);
 }
 
 bool TBroltMemoAppForm::QuerySaveModified() {
-    if (!memoDoc.GetModified()) {
-        return true;
-    }
-    switch (AskSaveChanges()) {
-        case IDYES:
-            switch (SaveDocument(true)) {
-                case 1:
-                    return true;
-                case -1:
-                    return false;
-                default:
-                    ShowMessageId(11, MB_ICONEXCLAMATION);
-                    return false;
-            }
-        case IDNO:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void TBroltMemoAppForm::actOpenExecute() {
-    if (!QuerySaveModified()) {
-        return;
-    }
-    const QString chosen = Seam().GetOpenFileName(this, kFileFilter);
-    if (!chosen.isEmpty()) {
-        OpenDocument(ToPath(chosen));
-    }
+    return flow->MayDiscard(DiscardFor::Replace);
 }
 
 void TBroltMemoAppForm::RecentFileClick(QAction* sender) {
+    // Taken before the question: saving an unnamed book there puts its new
+    // name at the top of the list and shifts the entries.
+    const path_string clicked = recentFiles->FileOf(sender);
     if (QuerySaveModified()) {
-        OpenDocument(recentFiles->FileOf(sender));
+        OpenDocument(clicked);
+    }
+}
+
+void TBroltMemoAppForm::StartInstances(const QStringList& files) {
+    const QString program = QCoreApplication::applicationFilePath();
+    for (QString path : files) {
+        if (path.startsWith('-')) {
+            path.prepend("./");  // a file name, not an option of the new instance
+        }
+        Seam().StartDetached(program, {path});
+    }
+}
+
+void TBroltMemoAppForm::OpenDroppedFiles(const QStringList& files) {
+    if (!files.isEmpty() && QuerySaveModified()) {
+        OpenDocument(ToPath(files.first()));
+        StartInstances(files.mid(1));
     }
 }
 
 bool TBroltMemoAppForm::FormCloseQuery() {
-    if (!memoDoc.GetModified()) {
-        return true;
-    }
-    switch (AskSaveChanges()) {
-        case IDYES:
-            switch (SaveDocument(true)) {
-                case 1:
-                    return true;
-                case -1:
-                    return false;
-                default:
-                    return ShowMessageId(16, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-            }
-        case IDNO:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void TBroltMemoAppForm::ExitWithCancelItemClick() {
-    if (ReadSaveAlways() ||
-        ShowMessageId(17, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
-        memoDoc.SetModified(false);
-        close();
-    }
+    return flow->MayDiscard(DiscardFor::Quit);
 }
 
 void TBroltMemoAppForm::FormClose() {
@@ -234,4 +109,36 @@ void TBroltMemoAppForm::FormClose() {
     } catch (const std::exception& e) {
         ShowException(e);
     }
+}
+
+QString TBroltMemoAppForm::ReadFontSetting(int index) const {
+    return ReadFontDescriptor(index, FontToString(font()));
+}
+
+void TBroltMemoAppForm::ApplyFonts() {
+    QFont headword = font();
+    StringToFont(ReadFontSetting(0), headword);
+    lblEntryWord->setFont(headword);
+    QFont content = font();
+    StringToFont(ReadFontSetting(1), content);
+    memoContent->setFont(content);
+}
+
+void TBroltMemoAppForm::LoadWindowSettings() {
+    const IniFile& ini = GetIniFile();
+    placement.RestoreBounds(ini);
+    const WindowLayout layout =
+        ReadWindowLayout({geometry().width() / 3, !tbBasic->isHidden(), !statusBar()->isHidden()});
+    const int client = geometry().width();
+    const int list =
+        std::clamp(layout.listWidth, 16, std::max(16, client - 16 - spltEntry->handleWidth()));
+    spltEntry->setSizes({list, std::max(16, client - list - spltEntry->handleWidth())});
+    tbBasic->setVisible(layout.showToolBar);
+    statusBar()->setVisible(layout.showStatusBar);
+    placement.RestoreState(ini);
+}
+
+void TBroltMemoAppForm::SaveWindowSettings() {
+    placement.Store(GetIniFile());
+    WriteWindowLayout({treeEntryWord->width(), !tbBasic->isHidden(), !statusBar()->isHidden()});
 }

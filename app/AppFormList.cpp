@@ -1,24 +1,19 @@
-#include "app/AppForm.h"
+// The headword list, the memo view, the status bar's panels and the search's
+// marks in the list.
 
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QStyle>
 
+#include "app/AppForm.h"
 #include "app/EntryListModel.h"
-#include "app/Settings.h"
-#include "support/Cp932.h"
+#include "app/HeadwordView.h"
+#include "app/StatusPanels.h"
 #include "support/Message.h"
-
-namespace {
-
-QString CountText(int position, int count) {
-    return QString::asprintf(Message(26).c_str(), position, count);
-}
-
-}  // namespace
+#include "ui/MemoText.h"
+#include "ui/UiSeam.h"
 
 void TBroltMemoAppForm::BeginListRefill() {
     treeEntryWord->setUpdatesEnabled(false);
@@ -78,16 +73,11 @@ void TBroltMemoAppForm::ShowSelectedMemo() {
     if (!refillingList) {
         const int row = SelectedRow();
         if (row >= 0) {
-            const std::string_view headword = entryModel->HeadwordAt(row);
-            lblEntryWord->setText(QString::fromStdU16String(cp932::ToUtf16(headword)));
-            QString content = QString::fromStdU16String(
-                cp932::ToUtf16(memoDoc.Data().ContentAt(static_cast<std::size_t>(row))));
-            // Contents break lines with LF (from a file) or CR LF (from the
-            // edit dialog); the control wants one kind.
-            content.replace("\r\n", "\n");
-            memoContent->setPlainText(content);
+            headwordView->SetText(MemoToQString(entryModel->HeadwordAt(row)));
+            memoContent->setPlainText(
+                ContentToQString(memoDoc.Data().ContentAt(static_cast<std::size_t>(row))));
         } else {
-            lblEntryWord->clear();
+            headwordView->SetText(QString());
             memoContent->clear();
         }
     }
@@ -100,23 +90,52 @@ void TBroltMemoAppForm::UpdateContentState() {
 }
 
 void TBroltMemoAppForm::UpdateStatusCount() {
-    statusPanel1->setText(CountText(SelectedRow() + 1, entryModel->rowCount()));
+    statusPanels->ShowPosition(SelectedRow() + 1, entryModel->rowCount());
+}
+
+void TBroltMemoAppForm::UpdateFileState() {
+    statusPanels->ShowFileState({memoDoc.ReadOnly(), memoDoc.GetModified()});
 }
 
 void TBroltMemoAppForm::AdjustStatusPanels() {
-    statusPanel1->setFixedWidth(
-        statusPanel1->fontMetrics().horizontalAdvance(CountText(9999, 9999)) +
-        2 * statusPanel1->margin());
-    QStyle* s = style();
-    statusPanel2->setFixedWidth(s->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                                2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    statusPanels->Adjust();
 }
 
-void TBroltMemoAppForm::ApplyFonts() {
-    QFont headword = font();
-    StringToFont(ReadFontSetting(0), headword);
-    lblEntryWord->setFont(headword);
-    QFont content = font();
-    StringToFont(ReadFontSetting(1), content);
-    memoContent->setFont(content);
+int TBroltMemoAppForm::RunSearch(bool selectFirst) {
+    search.Rerun(memoDoc.Data());
+    MarkFoundWords(selectFirst);
+    return static_cast<int>(search.Count());
+}
+
+void TBroltMemoAppForm::MarkFoundWords(bool selectFirst) {
+    // The model asks the search whether a row is a hit when the row is
+    // drawn, so a repaint marks the list; no row is visited here.
+    treeEntryWord->viewport()->update();
+    if (selectFirst) {
+        const int first = search.RowFrom(memoDoc.Data(), entryModel->rowCount(), 0, false);
+        if (first >= 0) {
+            SelectRow(first);
+        } else {
+            treeEntryWord->selectionModel()->clearSelection();
+        }
+    }
+    UpdateMenuState();
+}
+
+void TBroltMemoAppForm::StepToFoundWord(bool backward) {
+    const int selected = SelectedRow();
+    // Nothing selected: both directions start at the first row, so a
+    // backward step looks at that row only.
+    const int from = selected >= 0 ? selected + (backward ? -1 : 1) : 0;
+    const int found = search.RowFrom(memoDoc.Data(), entryModel->rowCount(), from, backward);
+    if (found < 0) {
+        Seam().Beep();  // the selection stays
+        return;
+    }
+    SelectRow(found);
+}
+
+void TBroltMemoAppForm::ClearSearch() {
+    search.Clear();
+    MarkFoundWords(false);
 }

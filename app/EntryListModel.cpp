@@ -1,15 +1,12 @@
 #include "app/EntryListModel.h"
 
-#include <algorithm>
-
+#include "app/SearchHits.h"
 #include "memo/BroltMemoData.h"
-#include "support/Cp932.h"
+#include "ui/MemoText.h"
 
-EntryListModel::EntryListModel(const BroltMemoData& memoStore,
-                               const std::vector<std::string>& found, QObject* parent)
+EntryListModel::EntryListModel(const BroltMemoData& memoStore, QObject* parent)
     : QAbstractListModel(parent),
       store(memoStore),
-      foundWords(found),
       entryIcon(":/icons/entry.svg"),
       hitIcon(":/icons/entry-hit.svg") {}
 
@@ -27,9 +24,7 @@ std::string_view EntryListModel::HeadwordAt(int row) const {
 }
 
 bool EntryListModel::IsHit(int row) const {
-    std::string_view headword = HeadwordAt(row);
-    return std::binary_search(foundWords.begin(), foundWords.end(), headword,
-                              [](std::string_view a, std::string_view b) { return a < b; });
+    return searchHits && searchHits->Contains(HeadwordAt(row));
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
@@ -38,7 +33,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
-            return QString::fromStdU16String(cp932::ToUtf16(HeadwordAt(index.row())));
+            return MemoToQString(HeadwordAt(index.row()));
         case Qt::DecorationRole:
             return IsHit(index.row()) ? hitIcon : entryIcon;
         default:

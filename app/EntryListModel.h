@@ -9,16 +9,16 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 class BroltMemoData;
+class SearchHits;
 
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
   public:
-    // `foundWords` (sorted bytewise) decides which rows show the hit image.
-    EntryListModel(const BroltMemoData& store, const std::vector<std::string>& foundWords,
-                   QObject* parent = nullptr);
+    explicit EntryListModel(const BroltMemoData& store, QObject* parent = nullptr);
+    // The search whose hits show the hit image (none: no row is a hit); not owned.
+    void SetHits(const SearchHits* hits) { searchHits = hits; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -33,7 +33,7 @@ class EntryListModel : public QAbstractListModel {
 
   private:
     const BroltMemoData& store;
-    const std::vector<std::string>& foundWords;
+    const SearchHits* searchHits = nullptr;
     int rows = 0;
     QIcon entryIcon;
     QIcon hitIcon;

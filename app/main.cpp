@@ -3,9 +3,14 @@
 #include <QApplication>
 
 #include "app/AppForm.h"
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 
 int main(int argc, char** argv) {
+    // Answered on the terminal, also where there is no display.
+    if (AsksForInformation(argc, argv)) {
+        return ShowInformation(argc, argv);
+    }
     if (!DisplayAvailable()) {
         return 1;
     }
@@ -13,9 +18,10 @@ int main(int argc, char** argv) {
     // the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
+    const QStringList files = FileArguments(QApplication::arguments());
     SetUpApplication(app);
     TBroltMemoAppForm window;
-    window.FormCreate(QApplication::arguments().mid(1));
+    window.FormCreate(files);
     window.show();
     return QApplication::exec();
 }

@@ -1,14 +1,19 @@
 #include "command/BmCmdDeleteMemo.h"
 
 #include "memo/BroltMemoDoc.h"
+#include "memo/MemoMerge.h"
 
 BmCmdDeleteMemo::BmCmdDeleteMemo(BroltMemoDoc* doc, std::string_view hw)
-    : BmCommand(doc), headword(hw), content(doc->Content(hw)) {}
+    : BmCommand(doc), existed(doc->Exists(hw)), headword(hw), content(doc->Content(hw)) {}
 
 void BmCmdDeleteMemo::Do() {
     BmCommand::Do();
     document->Data().EraseMemo(headword);
     document->SetHeadwordToSelect({});
+}
+
+void BmCmdDeleteMemo::NoteReplaced(MemoBaseNotes& notes) const {
+    notes.NoteMemo(headword, existed ? &content : nullptr);
 }
 
 void BmCmdDeleteMemo::Undo() {

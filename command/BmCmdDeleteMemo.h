@@ -11,8 +11,10 @@ class BmCmdDeleteMemo : public BmCommand {
     BmCmdDeleteMemo(BroltMemoDoc* doc, std::string_view headword);
     void Do() override;
     void Undo() override;
+    void NoteReplaced(MemoBaseNotes& notes) const override;
 
   private:
+    bool existed;
     std::string headword;
     std::string content;
 };

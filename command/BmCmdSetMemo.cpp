@@ -1,6 +1,7 @@
 #include "command/BmCmdSetMemo.h"
 
 #include "memo/BroltMemoDoc.h"
+#include "memo/MemoMerge.h"
 
 BmCmdSetMemo::BmCmdSetMemo(BroltMemoDoc* doc, std::string_view hw, std::string_view text)
     : BmCommand(doc),
@@ -26,6 +27,10 @@ void BmCmdSetMemo::Do() {
         SwapContent();
     }
     document->SetHeadwordToSelect(std::move(select));
+}
+
+void BmCmdSetMemo::NoteReplaced(MemoBaseNotes& notes) const {
+    notes.NoteMemo(headword, isNew ? nullptr : &content);  // swapped in by the run
 }
 
 void BmCmdSetMemo::Undo() {

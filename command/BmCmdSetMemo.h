@@ -11,6 +11,7 @@ class BmCmdSetMemo : public BmCommand {
     BmCmdSetMemo(BroltMemoDoc* doc, std::string_view headword, std::string_view content);
     void Do() override;
     void Undo() override;
+    void NoteReplaced(MemoBaseNotes& notes) const override;
 
   private:
     // Puts `content` in place and keeps the content it replaced.

@@ -1,6 +1,7 @@
 #include "command/BmCmdSetTemplate.h"
 
 #include "memo/BroltMemoDoc.h"
+#include "memo/MemoMerge.h"
 
 BmCmdSetTemplate::BmCmdSetTemplate(BroltMemoDoc* doc, std::string_view headword,
                                    std::string_view content)
@@ -17,6 +18,10 @@ void BmCmdSetTemplate::SwapTemplate() {
 void BmCmdSetTemplate::Do() {
     BmCommand::Do();
     SwapTemplate();
+}
+
+void BmCmdSetTemplate::NoteReplaced(MemoBaseNotes& notes) const {
+    notes.NoteTemplate(templateHeadword, templateContent);  // swapped in by the run
 }
 
 void BmCmdSetTemplate::Undo() {

@@ -11,6 +11,7 @@ class BmCmdSetTemplate : public BmCommand {
     BmCmdSetTemplate(BroltMemoDoc* doc, std::string_view headword, std::string_view content);
     void Do() override;
     void Undo() override;
+    void NoteReplaced(MemoBaseNotes& notes) const override;
 
   private:
     void SwapTemplate();

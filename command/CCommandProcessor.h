@@ -29,6 +29,14 @@ class CCommandProcessor {
     void Clear();
     void ClearRedo();
 
+    // Calls f(const CCommand&) for every command that is done, oldest first.
+    template <class F>
+    void ForEachDone(F&& f) const {
+        for (const auto& command : undoList) {
+            f(*command);
+        }
+    }
+
   private:
     std::vector<std::unique_ptr<CCommand>> undoList;  // oldest first
     std::vector<std::unique_ptr<CCommand>> redoList;  // most recently undone last

@@ -7,21 +7,21 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QValidator>
 
 #include <exception>
 
-#include "app/Settings.h"
-#include "app/UiSeam.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogFont.h"
-#include "dialogs/MemoText.h"
 #include "memo/BroltMemoDoc.h"
 #include "memo/MemoFormat.h"
 #include "support/Message.h"
-#include "support/TextUtil.h"
+#include "ui/MemoText.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Settings.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEditMemoDlg::TEditMemoDlg(QWidget* owner, bool templateMode_, const BroltMemoDo
     setTabOrder(memoContent, btnOK);
     setTabOrder(btnOK, btnCancel);
 
-    // FormCreate.
+    // The stored size, and the template shown in blue.
     LoadSize();
     if (templateMode) {
         for (QWidget* field :
@@ -104,6 +104,15 @@ TEditMemoDlg::TEditMemoDlg(QWidget* owner, bool templateMode_, const BroltMemoDo
             palette.setColor(QPalette::Text, Qt::blue);
             field->setPalette(palette);
         }
+    }
+    // Ctrl+Enter accepts from any field; Enter alone breaks a line of the content.
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* accept = new QShortcut(QKeySequence(key), this);
+        connect(accept, &QShortcut::activated, this, [this] {
+            if (btnOK->isEnabled()) {
+                btnOK->click();
+            }
+        });
     }
     connect(edtEntryWord, &QLineEdit::textChanged, this, &TEditMemoDlg::UpdateOkButton);
     connect(memoContent, &QPlainTextEdit::textChanged, this, &TEditMemoDlg::UpdateOkButton);
@@ -128,15 +137,15 @@ void TEditMemoDlg::FormShow() {
         headword = document->TemplateHeadword();
         text = document->TemplateContent();
     }
-    // Contents from a file break lines with LF, those from this dialog with CR LF.
-    replace_all("\r\n", "\n", text);
+    text = ContentWithLf(text);
     shownHeadword = MemoToQString(headword);
     shownContent = MemoToQString(text);
     loadedHeadword = std::move(headword);
     loadedContent = std::move(text);
     edtEntryWord->setText(shownHeadword);
     memoContent->setPlainText(shownContent);
-    setWindowTitle(QString::fromStdString(Message(templateMode ? 3 : 2)));
+    setWindowTitle(QString::fromStdString(
+        Message(templateMode ? MessageId::EditTemplateCaption : MessageId::EditMemoCaption)));
     UpdateOkButton();
     edtEntryWord->setFocus();
 }
@@ -187,7 +196,7 @@ bool TEditMemoDlg::FormCloseQuery() {
     // Empty lines separate memos in the memo file: only the last line may be
     // empty, and a final line break begins no further line.
     if (memo_format::CheckContent(text).flaw == memo_format::Flaw::EmptyLine) {
-        ShowMessageId(21, MB_ICONINFORMATION);
+        ShowMessageId(MessageId::EmptyLine, MB_ICONINFORMATION);
         memoContent->setFocus();
         return false;
     }
@@ -210,23 +219,17 @@ bool TEditMemoDlg::FormCloseQuery() {
     }
 
     // A taken headword gets a numbered suffix; the memo being edited keeps its own.
-    if (headword != entryWord && document->Exists(headword)) {
-        const std::string base = headword;
-        for (int n = 2; document->Exists(headword); ++n) {
-            headword = base + "(" + std::to_string(n) + ")";
-        }
+    if (headword != entryWord) {
+        headword = UniqueHeadword(document->Data(), headword);
     }
 
-    replace_all("\n", "\r\n", text);
     entryWord = std::move(headword);
-    content = std::move(text);
+    content = ContentWithCrLf(text);
     return true;
 }
 
 void TEditMemoDlg::LoadSize() {
-    IniFile& ini = GetIniFile();
-    QSize size(ini.ReadInteger(kSizeSection, "Width", kDesignedWidth),
-               ini.ReadInteger(kSizeSection, "Height", kDesignedHeight));
+    QSize size = ReadDialogSize(kSizeSection, QSize(kDesignedWidth, kDesignedHeight));
     // A stored size from another screen must not hide the buttons.
     size = size.expandedTo(minimumSizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -237,9 +240,7 @@ void TEditMemoDlg::LoadSize() {
 
 void TEditMemoDlg::SaveSize() {
     try {
-        IniFile& ini = GetIniFile();
-        ini.WriteInteger(kSizeSection, "Width", width());
-        ini.WriteInteger(kSizeSection, "Height", height());
+        WriteDialogSize(kSizeSection, size());
     } catch (const std::exception&) {
         // Only the size is lost; the memo being entered must not be.
     }

@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/UiSeam.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogFont.h"
-#include "dialogs/MemoText.h"
+#include "ui/MemoText.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TFindDlg::TFindDlg(QWidget* owner)
     setTabOrder(btnOK, btnCancel);
     setFixedSize(sizeHint().expandedTo(QSize(kDesignedWidth, kDesignedHeight)));
 
-    // FormCreate: the most recent search first, the edit field empty.
+    // The most recent search first, the edit field empty.
     const QStringList& history = FindHistory();
     for (auto it = history.crbegin(); it != history.crend(); ++it) {
         cmbFindWord->addItem(*it);
@@ -79,7 +79,7 @@ void TFindDlg::done(int result) {
     const QString text = cmbFindWord->currentText();
     if (result == Accepted) {
         if (text.isEmpty()) {
-            ShowMessageId(21, MB_ICONINFORMATION);
+            ShowMessageId(MessageId::NoSearchText, MB_ICONINFORMATION);
             cmbFindWord->setFocus();
             return;
         }
@@ -95,7 +95,7 @@ void TFindDlg::done(int result) {
             return;
         }
     }
-    // FormClose: every close records the text, also an empty one.
+    // Every close records the text, also an empty one.
     QStringList& history = FindHistory();
     history.removeAll(text);
     history.append(text);

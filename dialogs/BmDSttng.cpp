@@ -9,10 +9,10 @@
 
 #include <iterator>
 
-#include "app/Settings.h"
-#include "app/UiSeam.h"
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogFont.h"
+#include "ui/MessageBoxes.h"
+#include "ui/Settings.h"
 
 TSettingDlg::TSettingDlg(QWidget* owner) : QDialog(owner), dlgFont(DialogFont()) {
     setObjectName("SettingDlg");

@@ -136,9 +136,16 @@ std::size_t BroltMemoData::LowerBound(std::string_view key) const {
 }
 
 std::size_t BroltMemoData::IndexOf(std::string_view headword) const {
-    std::string key = CollationKey(headword);
+    return IndexOfKey(CollationKey(headword));
+}
+
+std::size_t BroltMemoData::IndexOfKey(std::string_view key) const {
     std::size_t i = LowerBound(key);
     return i < memos.size() && memos[i]->Key() == key ? i : npos;
+}
+
+std::string_view BroltMemoData::KeyAt(std::size_t i) const {
+    return memos.at(i)->Key();
 }
 
 bool BroltMemoData::Exists(std::string_view headword) const {
@@ -201,6 +208,18 @@ void BroltMemoData::Clear() {
     templateHeadword.clear();
     templateContent.clear();
     Changed();
+}
+
+std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword) {
+    std::string unique(headword);
+    for (int n = 2; data.Exists(unique); ++n) {
+        // Step by step: GCC 12 warns falsely (-Wrestrict) on a joined temporary.
+        unique.assign(headword);
+        unique += '(';
+        unique += std::to_string(n);
+        unique += ')';
+    }
+    return unique;
 }
 
 void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,

@@ -103,8 +103,11 @@ class BroltMemoData {
     std::size_t Count() const { return memos.size(); }
     std::string_view HeadwordAt(std::size_t i) const;
     std::string_view ContentAt(std::size_t i) const;
+    std::string_view KeyAt(std::size_t i) const;  // its collation key
     // Position of the memo with this headword (collation-equal), or npos.
     std::size_t IndexOf(std::string_view headword) const;
+    // Position of the memo with this collation key, or npos.
+    std::size_t IndexOfKey(std::string_view key) const;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     // One allocation per memo: collation key, headword, content.
@@ -132,3 +135,8 @@ class BroltMemoData {
     // Where memos go that snapshots may still read; expired when none may.
     mutable std::weak_ptr<Retired> retired;
 };
+
+// The headword for a memo that must not take the place of a stored one: the
+// headword itself when no memo has it, else the first of "headword(2)",
+// "headword(3)", ... that none has.
+std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword);

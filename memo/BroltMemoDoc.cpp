@@ -1,31 +1,67 @@
 #include "memo/BroltMemoDoc.h"
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "command/BmCmdDeleteMemo.h"
 #include "command/BmCmdSetMemo.h"
 #include "command/BmCmdSetTemplate.h"
+#include "memo/BookLock.h"
 #include "memo/SafeSave.h"
+#include "support/OsError.h"
 #include "support/PathString.h"
+
+namespace {
+
+// How often a save starts over when the file keeps changing under it.
+constexpr int kSaveAttempts = 5;
+
+}  // namespace
 
 void BroltMemoDoc::MakeNew() {
     data.Clear();
     fileName.clear();
     readOnly = false;
+    diskVersion = {};
+    carriedNotes.Clear();
     ResetState();
 }
 
 std::size_t BroltMemoDoc::Open(const std::string& path, MemoLoadReport* report) {
-    BroltMemoData loaded;
-    const std::size_t duplicates = loaded.LoadFromFile(path, report);
-    Adopt(path, loaded);
-    return duplicates;
+    LoadedBook book;
+    Load(path, book);
+    Adopt(path, book);
+    if (report) {
+        *report = book.report;
+    }
+    return book.report.duplicates;
 }
 
-void BroltMemoDoc::Adopt(const std::string& path, BroltMemoData& loaded) {
+void BroltMemoDoc::Load(const std::string& path, LoadedBook& book) {
+    // Taken before the read: a change that comes during it shows as a change
+    // on disk later, which a merge then finds empty, rather than as nothing.
+    try {
+        book.version = ReadFileVersion(path);
+    } catch (const os_error&) {
+        // The read below reports what is wrong; if it succeeds all the same,
+        // a version that does not exist makes the next save look first.
+    }
+    book.data.LoadFromFile(path, &book.report);
+}
+
+void BroltMemoDoc::Adopt(const std::string& path, LoadedBook& book) {
     std::string name(path);  // copied first: once the book is taken, nothing may fail
-    data.Swap(loaded);
+    data.Swap(book.data);
     fileName.swap(name);
     readOnly = IsReadOnlyBook(fileName);
+    diskVersion = book.version;
+    carriedNotes.Clear();
     ResetState();
+}
+
+std::size_t BroltMemoDoc::Reload(MemoLoadReport* report) {
+    const std::string path(fileName);
+    return Open(path, report);
 }
 
 void BroltMemoDoc::ResetState() {
@@ -38,17 +74,127 @@ std::string BroltMemoDoc::BackupName(const std::string& path) {
     return ::BackupName(path);
 }
 
+void BroltMemoDoc::NoteDone(MemoBaseNotes& notes) const {
+    commands.ForEachDone([&notes](const CCommand& command) {
+        const auto* memoCommand = dynamic_cast<const BmCmdBase*>(&command);
+        if (!memoCommand) {
+            throw std::logic_error("a command that does not note what it replaced");
+        }
+        memoCommand->NoteReplaced(notes);
+    });
+}
+
+MemoChanges BroltMemoDoc::ChangesSinceDisk() const {
+    MemoBaseNotes notes = carriedNotes;
+    NoteDone(notes);
+    return notes.ChangesTo(data);
+}
+
 void BroltMemoDoc::Save(const std::string& target, bool adoptPath) {
     const bool same = !fileName.empty() && path_string(target) == path_string(fileName);
     std::string adopted(adoptPath ? target : std::string());  // nothing may fail once saved
-    SaveMemoFile(data, same ? fileName : target, same);
+    const bool ownFile = same || adoptPath;
+    // A copy under another name clears the history, but the book's own file
+    // keeps its version: what the history replaced is carried on.
+    MemoBaseNotes carried;
+    if (!ownFile && !fileName.empty()) {
+        carried = carriedNotes;
+        NoteDone(carried);
+    }
+    std::error_code ec;
+    const bool makeBackup = same && (!adoptPath || std::filesystem::exists(target, ec));
+    const std::string& written = same ? fileName : target;
+    FileVersion version;
+    {
+        BookLock lock(written);
+        version = SaveMemoFile(data, written, makeBackup);
+    }
     ResetState();
     if (adoptPath) {
         fileName.swap(adopted);
     }
-    if (same || adoptPath) {
+    if (ownFile) {
         readOnly = IsReadOnlyBook(fileName);
+        diskVersion = version;
+        carriedNotes.Clear();
+    } else {
+        carriedNotes = std::move(carried);
     }
+}
+
+DiskState BroltMemoDoc::CheckDisk() {
+    if (fileName.empty()) {
+        return DiskState::Unchanged;
+    }
+    return CompareWithDisk(diskVersion, fileName);
+}
+
+void BroltMemoDoc::Saved(const FileVersion& written) noexcept {
+    ResetState();
+    diskVersion = written;
+    carriedNotes.Clear();
+    readOnly = IsReadOnlyBook(fileName);
+}
+
+BroltMemoDoc::SaveOutcome BroltMemoDoc::SaveOwnFile(std::optional<ConflictChoice> choice,
+                                                    const FileVersion* asked) {
+    if (fileName.empty()) {
+        return {SaveStatus::NeedsName, {}, {}};
+    }
+    BookLock lock(fileName);
+    // A writer that holds no lock of ours may change the file while this one
+    // writes; the save then sees that before the rename and starts over.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return SaveOwnFileOnce(choice, asked);
+        } catch (const book_changed&) {
+            if (attempt == kSaveAttempts) {
+                throw;
+            }
+        }
+    }
+}
+
+BroltMemoDoc::SaveOutcome BroltMemoDoc::SaveOwnFileOnce(std::optional<ConflictChoice> choice,
+                                                        const FileVersion* asked) {
+    FileVersion disk;
+    switch (CompareWithDisk(diskVersion, fileName, &disk)) {
+        case DiskState::Gone:
+            return {SaveStatus::NeedsName, {}, {}};
+        case DiskState::Unchanged:
+            Saved(SaveMemoFile(data, fileName, true, &disk));
+            return {SaveStatus::Saved, {}, {}};
+        case DiskState::Changed:
+            break;
+    }
+
+    // Another version: ours and theirs both hold the whole book for the
+    // length of the merge; theirs becomes the result.
+    BroltMemoData theirs;
+    theirs.LoadFromFile(fileName);
+    const MemoChanges ours = ChangesSinceDisk();
+    const MemoChanges theirChanges = DiffBooks(data, &ours, theirs);
+    if (theirChanges.Empty()) {
+        // The same bytes rewritten, or only touched: nothing to merge.
+        Saved(SaveMemoFile(data, fileName, true, &disk));
+        return {SaveStatus::Saved, {}, {}};
+    }
+    // Choices that drop text apply only to the conflicts the user saw.
+    const bool answered =
+        choice && (*choice == ConflictChoice::KeepBoth || !asked || asked->SameStat(disk));
+    SaveOutcome outcome;
+    outcome.merge =
+        ApplyMerge(ours, theirChanges, theirs, answered ? *choice : ConflictChoice::KeepBoth);
+    outcome.disk = disk;
+    if (!outcome.merge.conflicts.empty() && !answered) {
+        outcome.status = SaveStatus::Conflicts;
+        return outcome;
+    }
+    const FileVersion written = SaveMemoFile(theirs, fileName, true, &disk);
+    data.Swap(theirs);
+    Saved(written);
+    outcome.status = SaveStatus::Merged;
+    return outcome;
 }
 
 void BroltMemoDoc::SubmitSetMemo(std::string_view headword, std::string_view content) {

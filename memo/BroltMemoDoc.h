@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,9 +9,23 @@
 
 #include "command/CCommandProcessor.h"
 #include "memo/BroltMemoData.h"
+#include "memo/MemoMerge.h"
+#include "support/FileVersion.h"
 
 // The open memo book: the store, the file it belongs to, whether it changed
 // since it was made new, opened or saved, and the undo history of its changes.
+//
+// A book may be shared: a sync tool, a script with bmemo or a second window
+// may write its file while it is open here. So the document remembers which
+// version of the file it read or last saved (DiskVersion), tells cheaply
+// whether the file on disk is still that version (CheckDisk), and saves over
+// its own file with SaveOwnFile, which looks first and merges another
+// program's changes instead of writing over them.
+//
+// The base of such a merge (the book as read or last saved) is not kept as a
+// copy: it is the store with the changes since then taken back, and those
+// are what the commands in the undo history replaced (ChangesSinceDisk). The
+// history is cleared at every open and save, as before.
 class BroltMemoDoc {
   public:
     BroltMemoDoc() = default;
@@ -21,15 +36,96 @@ class BroltMemoDoc {
     // Loads the file and takes its name; returns the duplicate count. On
     // failure nothing changes and the exception passes on.
     std::size_t Open(const std::string& path, MemoLoadReport* report = nullptr);
-    // What Open does once the book is loaded: takes a store loaded from
-    // `path` elsewhere (on another thread, say, while the window stays
-    // responsive) as the open book. `loaded` is left holding the previous
-    // book, to be freed wherever suits. On failure nothing changes.
-    void Adopt(const std::string& path, BroltMemoData& loaded);
+
+    // Open in two steps, so that a window can read a large book on another
+    // thread while it stays responsive: Load touches no document and may run
+    // on any thread; Adopt then takes the book, on the document's thread.
+    struct LoadedBook {
+        BroltMemoData data;
+        FileVersion version;  // of the file as it was before the read
+        MemoLoadReport report;
+    };
+    // Reads the book at `path` into a fresh `book`; raises as
+    // BroltMemoData::LoadFromFile does.
+    static void Load(const std::string& path, LoadedBook& book);
+    // Takes a book that Load read from `path` as the open one, as Open does.
+    // `book.data` is left holding the previous book, to be freed wherever
+    // suits. On failure nothing changes.
+    void Adopt(const std::string& path, LoadedBook& book);
     // Writes the book to `target`; over its own file the previous version
     // becomes the backup. With adoptPath the document takes the name. On
     // failure the files and the document are as they were before.
+    //
+    // This writes without looking at what is on disk: it is for Save As and
+    // for a new book, a name the user chose. Saving the book over its own
+    // file goes through SaveOwnFile. A Save As to the book's own name when
+    // its file is gone (see SaveStatus::NeedsName) writes a new file, with
+    // no backup to make.
     void Save(const std::string& target, bool adoptPath);
+
+    // ---- The book on disk (shared books) ----
+
+    // The version of the book's file as read or last saved; one that does not
+    // exist for a new book.
+    const FileVersion& DiskVersion() const { return diskVersion; }
+
+    // Whether the file on disk is still the version read or last saved. Costs
+    // one stat, and a read of the whole file only where the file system's
+    // times cannot tell (whole-second times, a file read within a clock tick
+    // of its writing). A file that cannot be looked at counts as Changed.
+    // Unchanged for a new book. For the window's activation and file-system
+    // watch: Changed while not modified -> Reload; Changed while modified ->
+    // tell the user that the next save merges; Gone -> the next save asks
+    // for a name.
+    DiskState CheckDisk();
+
+    // Reads the book's own file again, as Open does (the history is
+    // cleared). The caller keeps the selection and search by headword.
+    std::size_t Reload(MemoLoadReport* report = nullptr);
+
+    // What changed since the book was read or last saved, from the undo
+    // history (and from copies saved under other names meanwhile).
+    MemoChanges ChangesSinceDisk() const;
+
+    enum class SaveStatus {
+        Saved,      // the file on disk was the version known: written as is
+        Merged,     // another version was on disk: merged and written (see merge)
+        Conflicts,  // merged with conflicts and no choice given: nothing written
+        NeedsName,  // a new book, or its file is gone (deleted or renamed away):
+                    // nothing written; ask for a name, the old one by default,
+                    // and Save(name, true)
+    };
+    struct SaveOutcome {
+        SaveStatus status = SaveStatus::Saved;
+        // Merged: what came from where and the conflicts resolved, with the
+        // numbered headwords their versions went to. Conflicts: the same as
+        // keeping both would give.
+        MergeReport merge;
+        // Merged, Conflicts: the version on disk merged with.
+        FileVersion disk;
+    };
+
+    // Saves the book over its own file, under the writers' lock (BookLock)
+    // from the look at the disk to the rename.
+    // - The file is the version known: written, the previous one the backup.
+    // - Another version is there: read, merged with the document's changes
+    //   since the base (MemoMerge.h), written (its version the backup); the
+    //   result becomes the document. Without conflicts that is Merged.
+    // - With conflicts: `choice` resolves them. Without a choice, nothing is
+    //   written and the outcome is Conflicts, listing them: show them, offer
+    //   KeepBoth as the default (Enter loses nobody's text), KeepOurs,
+    //   KeepTheirs and not saving at all, and call again with the answer and
+    //   `asked` = outcome.disk. KeepOurs and KeepTheirs drop text, so they
+    //   apply only to the conflicts the user saw: when the disk changed again
+    //   since `asked`, the outcome is Conflicts again. KeepBoth always
+    //   applies. (bmemo passes KeepBoth.)
+    // After Saved and Merged the history is cleared and the document is not
+    // modified, as after Save; the window reloads its list after Merged.
+    // Refusals and failures raise as Save does, and change nothing: the
+    // document stays as it was, modified, with its history.
+    SaveOutcome SaveOwnFile(std::optional<ConflictChoice> choice = std::nullopt,
+                            const FileVersion* asked = nullptr);
+
     void ResetState();
     const std::string& FileName() const { return fileName; }
     // The book's file may not be written (see IsReadOnlyBook), as found when
@@ -68,10 +164,20 @@ class BroltMemoDoc {
     bool CanRedo() const { return commands.CanRedo(); }
 
   private:
+    // Notes what the done commands replaced, after `notes`' own.
+    void NoteDone(MemoBaseNotes& notes) const;
+    SaveOutcome SaveOwnFileOnce(std::optional<ConflictChoice> choice, const FileVersion* asked);
+    // The book's own file now holds the store, in version `written`.
+    void Saved(const FileVersion& written) noexcept;
+
     BroltMemoData data;
     std::string fileName;
     bool readOnly = false;
     bool modified = false;
     CCommandProcessor commands;
     std::string headwordToSelect;
+    FileVersion diskVersion;
+    // What was replaced before a copy was saved under another name, which
+    // cleared the history while the book's own file stayed as it was.
+    MemoBaseNotes carriedNotes;
 };

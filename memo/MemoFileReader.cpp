@@ -574,27 +574,28 @@ std::string NotARegularFile(mode_t mode) {
 int OpenBook(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        throw file_error(Message(14), path, EISDIR);  // it opens, but cannot be read
+        throw file_error(Message(MessageId::FileAccessError), path,
+                         EISDIR);  // it opens, but cannot be read
     }
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        throw file_error(Message(13), path, NotARegularFile(info.st_mode));
+        throw file_error(Message(MessageId::CannotOpen), path, NotARegularFile(info.st_mode));
     }
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        throw file_error(Message(13), path, errno);
+        throw file_error(Message(MessageId::CannotOpen), path, errno);
     }
     // Checked again on what was opened: the name may have changed meanwhile.
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        throw file_error(Message(13), path, error);
+        throw file_error(Message(MessageId::CannotOpen), path, error);
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw file_error(Message(13), path, NotARegularFile(info.st_mode));
+        throw file_error(Message(MessageId::CannotOpen), path, NotARegularFile(info.st_mode));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -606,7 +607,7 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     FileDescriptor fd(OpenBook(path));
     struct stat info;
     if (::fstat(fd.get(), &info) != 0) {
-        throw file_error(Message(14), path, errno);
+        throw file_error(Message(MessageId::FileAccessError), path, errno);
     }
 
     StretchReader head(fd.get(), 0, kToEnd, nullptr);
@@ -614,7 +615,7 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     MemoLoadReport stats = head.stats;
     off_t endMark = head.lines.EndMark();
     if (head.lines.Failed()) {
-        throw file_error(Message(14), path, head.lines.Error());
+        throw file_error(Message(MessageId::FileAccessError), path, head.lines.Error());
     }
 
     // The memos, stretch by stretch on threads of their own; the first on
@@ -640,7 +641,7 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     while (used < stretches.size()) {
         const StretchReader& s = *stretches[used++];
         if (s.lines.Failed()) {
-            throw file_error(Message(14), path, s.lines.Error());
+            throw file_error(Message(MessageId::FileAccessError), path, s.lines.Error());
         }
         stats.records += s.stats.records;
         stats.duplicates += s.stats.duplicates;

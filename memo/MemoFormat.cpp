@@ -60,13 +60,13 @@ std::string Reason(Flaw flaw) {
         case Flaw::None:
             return {};
         case Flaw::EmptyHeadword:
-            return Message(18);
+            return Message(MessageId::NoHeadword);
         case Flaw::LineBreak:
             return "見出し語に改行を含めることはできません。";
         case Flaw::EndOfInput:
             return "文字 U+001A はメモファイルの終わりの印になるため、保存できません。";
         case Flaw::EmptyLine:
-            return Message(21);
+            return Message(MessageId::EmptyLine);
         case Flaw::LoneCarriageReturn:
             return "行末以外の CR (U+000D) はメモファイルに保存できません。";
     }

@@ -20,10 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The file a save writes: a symbolic link's final target, else the path.
-std::string WriteTarget(const std::string& path) {
+std::string SaveTarget(const std::string& path) {
     std::error_code ec;
     fs::path p(path);
     for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
@@ -35,6 +32,12 @@ std::string WriteTarget(const std::string& path) {
     }
     return p.string();
 }
+
+book_changed::book_changed(const std::string& path)
+    : file_error(Message(MessageId::NotSaved), path,
+                 "保存の間に、他のプログラムがこのファイルを変更しました。") {}
+
+namespace {
 
 std::string DirectoryOf(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
@@ -57,7 +60,8 @@ int CreateSibling(const std::string& path, const char* tag, mode_t mode, std::st
         leaf += tag;
         leaf += std::to_string(random() % 1000000000);
         name = (p.parent_path() / leaf).string();
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Readable too: the version of a written file may need a hash of it.
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -114,9 +118,9 @@ void CopyExtendedAttributes(const std::string& from, int fd) {
 
 // Writes the store to a new temporary file beside `target`, on disk when
 // this returns. `old` describes the file it will replace, if any. Returns
-// its name.
+// its name; `written` receives its version.
 std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
-                           const struct stat* old) {
+                           const struct stat* old, FileVersion& written) {
     std::string temp;
     int fd = CreateSibling(target, ".new.", 0600, temp);
     if (fd < 0) {
@@ -139,6 +143,7 @@ std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
         if (::fsync(fd) != 0) {
             throw os_error(errno);
         }
+        written = ReadWrittenFileVersion(fd);  // a rename keeps all of it
         int rc = ::close(fd);
         fd = -1;
         if (rc != 0) {
@@ -156,7 +161,7 @@ std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
 
 // The backup step failed: message 9 or 10 and the system's error code.
 struct backup_error : std::runtime_error {
-    backup_error(int id, int error) : std::runtime_error(Message(id)), code(error) {}
+    backup_error(MessageId id, int error) : std::runtime_error(Message(id)), code(error) {}
     int code;
 };
 
@@ -179,10 +184,10 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
 
     struct stat info;
     if (::lstat(target.c_str(), &info) != 0) {
-        throw backup_error(10, errno);  // nothing to give the backup name
+        throw backup_error(MessageId::BackupNotMade, errno);  // nothing to give the backup name
     }
     if (::lstat(backup.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        throw backup_error(9, EISDIR);
+        throw backup_error(MessageId::BackupNotReplaced, EISDIR);
     }
 
     // A second name for the previous version keeps it under its own name
@@ -190,18 +195,19 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
     std::string keep;
     int keepFd = CreateSibling(target, ".old.", 0600, keep);
     if (keepFd < 0) {
-        throw backup_error(10, errno);
+        throw backup_error(MessageId::BackupNotMade, errno);
     }
     ::close(keepFd);
     ::unlink(keep.c_str());
     if (::link(target.c_str(), keep.c_str()) != 0) {
         if (!NoHardLinks(errno)) {
-            throw backup_error(10, errno);
+            throw backup_error(MessageId::BackupNotMade, errno);
         }
         // No hard links here: two renames, with both complete files on disk
         // throughout, though for a moment the name is absent.
         if (::rename(target.c_str(), backup.c_str()) != 0) {
-            throw backup_error(errno == ENOENT ? 10 : 9, errno);
+            throw backup_error(
+                errno == ENOENT ? MessageId::BackupNotMade : MessageId::BackupNotReplaced, errno);
         }
         if (::rename(temp.c_str(), target.c_str()) != 0) {
             int error = errno;
@@ -221,9 +227,20 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
         const int error = errno;
         ::rename(keep.c_str(), target.c_str());
         SyncDirectory(directory);
-        throw backup_error(9, error);
+        throw backup_error(MessageId::BackupNotReplaced, error);
     }
     SyncDirectory(directory);
+}
+
+// Whether `path` still names the version `expected` by its description.
+bool StillThere(const FileVersion& expected, const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        return !expected.exists && (errno == ENOENT || errno == ENOTDIR);
+    }
+    return expected.exists && info.st_dev == expected.device && info.st_ino == expected.inode &&
+           info.st_size == expected.size && info.st_mtim.tv_sec == expected.mtimeSeconds &&
+           info.st_mtim.tv_nsec == expected.mtimeNanoseconds;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -253,43 +270,49 @@ bool IsReadOnlyBook(const std::string& path) {
     return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-void SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeBackup) {
+FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeBackup,
+                         const FileVersion* expected) {
     if (const std::size_t first = memo_format::MemoReadAsTemplate(data);
         first != BroltMemoData::npos) {
         throw std::runtime_error(memo_format::UnwritableReason(data.HeadwordAt(first)));
     }
     // The names are formed before anything is written: once the new file is
     // in place, nothing may fail (running out of memory included).
-    const std::string target = WriteTarget(path);
+    const std::string target = SaveTarget(path);
     const std::string directory = DirectoryOf(target);
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode)) {
-        throw file_error(Message(11), target, EISDIR);
+        throw file_error(Message(MessageId::NotSaved), target, EISDIR);
     }
     if (replacing && !S_ISREG(old.st_mode)) {
-        // Renaming over a pipe or a device would replace the node itself.
-        throw file_error(Message(11), target,
+        // Renaming over a pipe or a device would replace the pipe or device itself.
+        throw file_error(Message(MessageId::NotSaved), target,
                          "通常のファイルではありません（名前付きパイプ、デバイスなど）。");
     }
     if (replacing && IsReadOnlyBook(target)) {
-        throw file_error(Message(11), target, "このファイルは読み取り専用です。");
+        throw file_error(Message(MessageId::NotSaved), target, "このファイルは読み取り専用です。");
     }
     std::string backup = makeBackup ? BackupName(target) : std::string();
     if (!backup.empty() && SameFile(backup, target)) {
         backup.clear();  // another name of the file itself (a case-blind file system)
     }
+    FileVersion written;
     try {
-        const std::string temp = WriteTemporary(data, target, replacing ? &old : nullptr);
+        const std::string temp = WriteTemporary(data, target, replacing ? &old : nullptr, written);
         try {
+            if (expected && !StillThere(*expected, target)) {
+                throw book_changed(target);
+            }
             PutInPlace(temp, target, backup, directory);
         } catch (...) {
             ::unlink(temp.c_str());  // gone already if it took the name
             throw;
         }
     } catch (const os_error& e) {
-        throw file_error(Message(11), target, e.code);
+        throw file_error(Message(MessageId::NotSaved), target, e.code);
     } catch (const backup_error& e) {
         throw file_error(e.what(), backup, e.code);
     }
+    return written;
 }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "support/FileError.h"
+#include "support/FileVersion.h"
+
 class BroltMemoData;
 
 // Writes the store to `path` so that at every instant the name holds either
@@ -22,7 +25,24 @@ class BroltMemoData;
 // cannot be given the backup name (it is gone, say), message 9 when the old
 // backup cannot be replaced, message 11 with the system's reason when
 // writing fails.
-void SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeBackup);
+//
+// With `expected`, the file on disk must still be that version (by its
+// description: device, inode, size and time) when the new file is about to
+// take its name; otherwise nothing changes and book_changed is raised, so that
+// a writer that holds no lock of ours cannot be overwritten unseen during the
+// write. Returns the version written.
+FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, bool makeBackup,
+                         const FileVersion* expected = nullptr);
+
+// The file on disk changed while a save was writing (see SaveMemoFile).
+class book_changed : public file_error {
+  public:
+    explicit book_changed(const std::string& path);
+};
+
+// The file a save of `path` writes: a symbolic link's final target, else the
+// path itself.
+std::string SaveTarget(const std::string& path);
 
 // The backup name of a memo file: memo.txt -> memo.bak, notes -> notes.bak,
 // and memo.bak -> memo.bak.bak, so that a book is never its own backup.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the benchmarks need on Debian.
+# Installs everything the build, the tests and the benchmarks need on Debian,
+# and the extra packages named as arguments (scripts/package.sh names its own).
 # Idempotent: packages that are already installed are skipped.
 set -euo pipefail
 
@@ -9,6 +10,10 @@ packages=(
     libicu-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip xdg-utils fonts-ipafont-gothic
+    help2man desktop-file-utils appstream
+    # Japanese input methods for the end-to-end tests of typing through them
+    dbus-daemon dbus-bin fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc
+    "$@"
 )
 
 missing=()

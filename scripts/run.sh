@@ -42,7 +42,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "Without one, start it under a virtual X server:"
     echo "    xvfb-run -a bash scripts/run.sh"
     echo "Headwords of $sample, in collation order:"
-    build/release/app/bmemo/bmemo list "$sample"
+    build/release/tools/bmemo/bmemo list "$sample"
     exit 1
 fi
 

@@ -18,9 +18,25 @@
 //                                         front of the book, and a replacement
 //   memo_bench docsave BOOK [--reps R]    BroltMemoDoc::Save over its own file,
 //                                         with the backup (BOOK is overwritten)
+//   memo_bench check BOOK [--reps R]      the look before a save when nothing
+//                                         changed: the writers' lock and
+//                                         BroltMemoDoc::CheckDisk; and the
+//                                         hash of the book that replaces the
+//                                         look where times are whole seconds
+//   memo_bench merge BOOK [--reps R]      100 memos changed in the document,
+//                                         100 others by another program: the
+//                                         merge itself (changes from the
+//                                         history, the walk over both books,
+//                                         the result), the whole SaveOwnFile
+//                                         (read, merge, write), the first
+//                                         look after it, and bmemo merge's
+//                                         merge of three books in memory
+//                                         (BOOK is overwritten)
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,9 +47,12 @@
 #include <string>
 #include <vector>
 
+#include "memo/BookLock.h"
 #include "memo/BroltMemoData.h"
 #include "memo/BroltMemoDoc.h"
+#include "memo/MemoMerge.h"
 #include "memo/MemoSnapshot.h"
+#include "memo/SafeSave.h"
 #include "support/Cp932.h"
 
 namespace {
@@ -86,6 +105,77 @@ Times Repeat(int reps, const std::function<void()>& run) {
         times.Add(start);
     }
     return times;
+}
+
+// Changes 100 memos spread over the book, the odd or the even ones of 200,
+// to contents new in each round.
+template <class Set>
+void ChangeHundred(const BroltMemoData& data, bool odd, const std::string& who, Set set) {
+    const std::size_t step = data.Count() / 200;
+    for (std::size_t k = 0; k < 100; ++k) {
+        const std::string headword(data.HeadwordAt((2 * k + (odd ? 1 : 0)) * step));
+        set(headword, who + " " + std::to_string(k) + "\n");
+    }
+}
+
+int Merge(const std::string& book, int reps) {
+    Times core, save, firstCheck, three;
+    for (int i = 0; i < reps; ++i) {
+        BroltMemoDoc doc;
+        doc.Open(book);
+        ChangeHundred(doc.Data(), false, "ours " + std::to_string(i),
+                      [&](const std::string& h, const std::string& c) { doc.SubmitSetMemo(h, c); });
+        {
+            BroltMemoData other;
+            other.LoadFromFile(book);
+            ChangeHundred(other, true, "theirs " + std::to_string(i),
+                          [&](const std::string& h, const std::string& c) { other.SetMemo(h, c); });
+            SaveMemoFile(other, book, false);
+        }
+        {
+            BroltMemoData theirs;
+            theirs.LoadFromFile(book);
+            Mark start;
+            const MemoChanges ours = doc.ChangesSinceDisk();
+            const MemoChanges theirChanges = DiffBooks(doc.Data(), &ours, theirs);
+            const MergeReport report =
+                ApplyMerge(ours, theirChanges, theirs, ConflictChoice::KeepBoth);
+            core.Add(start);
+            if (report.fromOurs != 100 || report.fromTheirs != 100) {
+                throw std::runtime_error("the merge did not take 100 changes from each side: " +
+                                         std::to_string(report.fromOurs) + " " +
+                                         std::to_string(report.fromTheirs) + " " +
+                                         std::to_string(report.conflicts.size()));
+            }
+        }
+        Mark start;
+        const auto outcome = doc.SaveOwnFile();
+        save.Add(start);
+        if (outcome.status != BroltMemoDoc::SaveStatus::Merged) {
+            throw std::runtime_error("the save did not merge");
+        }
+        start = Mark();
+        doc.CheckDisk();
+        firstCheck.Add(start);
+
+        // bmemo merge: three books in memory, both sides found by walks.
+        BroltMemoData base, ours, theirs;
+        base.LoadFromFile(book);
+        ours.LoadFromFile(book);
+        theirs.LoadFromFile(book);
+        ChangeHundred(base, false, "ours",
+                      [&](const std::string& h, const std::string& c) { ours.SetMemo(h, c); });
+        ChangeHundred(base, true, "theirs",
+                      [&](const std::string& h, const std::string& c) { theirs.SetMemo(h, c); });
+        start = Mark();
+        MergeBooks(base, ours, theirs, ConflictChoice::KeepBoth);
+        three.Add(start);
+    }
+    Report("merge-100+100", core);
+    Report("merged-save", save);
+    Report("check-after-save", firstCheck);
+    Report("merge-3-books", three);
+    return 0;
 }
 
 int Run(const std::vector<std::string>& args, int reps) {
@@ -171,6 +261,29 @@ int Run(const std::vector<std::string>& args, int reps) {
         Report("docsave", Repeat(reps, [&] { doc.Save(book, true); }));
         return 0;
     }
+    if (op == "check") {
+        BroltMemoDoc doc;
+        doc.Open(book);
+        auto times = Repeat(reps, [&] {
+            BookLock lock(book);
+            if (doc.CheckDisk() != DiskState::Unchanged) {
+                throw std::runtime_error("the book changed during the benchmark");
+            }
+        });
+        Report("check-before-save", times,
+               std::string("hashed=") + (doc.DiskVersion().hashed ? "yes" : "no"));
+        // What the look costs where the times cannot tell (whole seconds).
+        const int fd = ::open(book.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            throw std::runtime_error("cannot open the book");
+        }
+        Report("check-by-hash", Repeat(reps / 10 + 1, [&] { HashFileBytes(fd); }));
+        ::close(fd);
+        return 0;
+    }
+    if (op == "merge") {
+        return Merge(book, reps);
+    }
     throw std::invalid_argument("usage");
 }
 
@@ -190,8 +303,8 @@ int main(int argc, char** argv) {
     try {
         return Run(args, reps);
     } catch (const std::invalid_argument&) {
-        std::cerr << "usage: memo_bench load|save|find|search|commands|docsave BOOK [OUT|TEXT] "
-                     "[--reps R]\n";
+        std::cerr << "usage: memo_bench load|save|find|search|commands|docsave|check|merge BOOK "
+                     "[OUT|TEXT] [--reps R]\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "memo_bench: " << e.what() << "\n";

@@ -189,6 +189,18 @@ for n in $sizes; do
         cp "$book" "$data/docsave.txt"
         row "$label" "doc save+backup" "$(run_bench docsave "$data/docsave.txt" --reps "$reps")" cp "$cp_s" 3 ""
 
+        # A shared book: the look before a save when nothing changed, and a
+        # merge of 100 changed memos on each side (the merge itself has the
+        # target; the whole merged save reads and writes the book besides).
+        row "$label" "check-before-save" "$(run_bench check "$book" --reps 101)" "" "" "" 0.005
+        cp "$book" "$data/merge.txt"
+        while read -r line; do
+            what=$(awk '{ print $1 }' <<< "$line")
+            limit=""
+            [ "$what" = merge-100+100 ] && limit=1
+            row "$label" "$what" "$line" "" "" "" "$limit"
+        done < <(run_bench merge "$data/merge.txt" --reps "$reps")
+
         # As a window searches while the user types: a snapshot of the store,
         # then the search on it (positions, no headword copies).
         for entry in "${short[@]}"; do
@@ -214,7 +226,7 @@ done
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -f "$data/floor.out" "$data/load.out" "$data/cp-floor.txt" "$data/saved.txt" \
-    "$data/docsave.txt" "$data/docsave.bak"
+    "$data/docsave.txt" "$data/docsave.bak" "$data/merge.txt" "$data/merge.bak"
 
 if [ -n "$model_steps" ]; then
     echo

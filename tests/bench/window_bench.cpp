@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "app/AppForm.h"
-#include "app/Settings.h"
 #include "app/Startup.h"
 #include "support/Cp932.h"
+#include "ui/Settings.h"
 
 namespace {
 

@@ -1,29 +1,21 @@
 // The real bmemo executable, run on memo books in a temporary directory.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "RunBmemo.h"
 #include "TestSupport.h"
 #include "support/Message.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;  // exit status; -1 when killed by a signal
-    std::string out;
-    std::string err;
-};
+using Result = BmemoResult;
 
 // A memo book with a template, Japanese headwords out of collation order, and
 // アメ, whose first byte pair ends in 'A' (0x83 0x41).
@@ -48,34 +40,7 @@ class Bmemo : public ::testing::Test {
 
     // Runs bmemo with `args` and `input` on standard input.
     Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-        const std::string in = io / "in", out = io / "out", err = io / "err";
-        WriteBytes(in, input);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<char*> argv = {const_cast<char*>(BMEMO_PATH)};
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        pid_t pid;
-        Result r;
-        int rc = posix_spawn(&pid, BMEMO_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << BMEMO_PATH;
-            return r;
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        r.out = ReadBytes(out);
-        r.err = ReadBytes(err);
-        return r;
+        return RunBmemo(args, input, io);
     }
 
     void CheckRows(const std::vector<Row>& rows) {
@@ -149,7 +114,7 @@ TEST_F(Bmemo, UsageErrorsAndHelp) {
     Result help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"list", "show", "find", "template", "check", "resave", "set", "delete",
-                             "set-template", "--raw", ".bak", "Exit status"}) {
+                             "set-template", "merge", "--raw", ".bak", "Exit status"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     // A text that begins with '-' follows "--".

@@ -191,19 +191,20 @@ TEST(MemoSnapshot, BookLoadedOnAnotherThreadTakesThePlaceOfTheOpenOne) {
     BroltMemoDoc doc;
     doc.Open(dir / "a.txt");
     doc.SubmitSetMemo("kiwi", "green\n");
-    BroltMemoData loaded;
-    MemoLoadReport report;
-    std::jthread([&] { loaded.LoadFromFile(dir / "b.txt", &report); }).join();
+    BroltMemoDoc::LoadedBook book;
+    std::jthread([&] { BroltMemoDoc::Load(dir / "b.txt", book); }).join();
     EXPECT_EQ(doc.Data().Count(), 2u);  // the open book stayed as it was meanwhile
 
-    doc.Adopt(dir / "b.txt", loaded);
+    doc.Adopt(dir / "b.txt", book);
     EXPECT_EQ(doc.FileName(), dir / "b.txt");
     EXPECT_EQ(doc.Data().Count(), 20000u);
-    EXPECT_EQ(report.records, 20000u);
+    EXPECT_EQ(book.report.records, 20000u);
+    EXPECT_TRUE(doc.DiskVersion().exists);
+    EXPECT_EQ(doc.CheckDisk(), DiskState::Unchanged);
     EXPECT_FALSE(doc.GetModified());
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_EQ(doc.TemplateHeadword(), "");
-    EXPECT_EQ(AllMemos(loaded), (Memos{{"apple", "red\n"}, {"kiwi", "green\n"}}));
+    EXPECT_EQ(AllMemos(book.data), (Memos{{"apple", "red\n"}, {"kiwi", "green\n"}}));
 }
 
 }  // namespace

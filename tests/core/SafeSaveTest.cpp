@@ -368,7 +368,7 @@ TEST_F(SafeSaveTest, SaveKeepsOwnerGroupAndExtendedAttributes) {
     }
 }
 
-// Renaming over a pipe or a device would replace the node itself.
+// Renaming over a pipe or a device would replace the pipe or device itself.
 TEST_F(SafeSaveTest, PipesAndDevicesAreNeverReplaced) {
     const std::string pipe = dir / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);

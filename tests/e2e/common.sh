@@ -38,3 +38,40 @@ start_xvfb() {
     # Leak reports of the libraries below Qt are no concern here.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
+
+# Is TEXT (UTF-8, trailing line breaks aside) on the clipboard?
+clipboard_holds() {
+    [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]
+}
+
+# Puts TEXT (UTF-8) on the clipboard, served by an xclip of this test until a
+# program takes the clipboard over (xclip then quits); sets clip_pid. Japanese
+# goes into a field this way, never with `xdotool type`, which remaps spare
+# key codes on the fly and now and then drops a character.
+clipboard_set() {
+    printf '%s' "$1" >"$work/clip.in"
+    xclip -selection clipboard -quiet -i "$work/clip.in" >/dev/null 2>&1 &
+    clip_pid=$!
+    wait_for 20 clipboard_holds "$1" || fail "xclip did not take the clipboard"
+}
+
+# Copies all text of the focused field with Ctrl+A Ctrl+C and then presses
+# DESELECT (End, ctrl+End) so that what is typed next does not replace it.
+# Returns when the program has taken the clipboard from an xclip of this
+# test, which also tells that every key sent before has been handled; the
+# field's text is then on the clipboard. Fails when nothing was copied (no
+# field has the focus). While the xclip of a paste still serves, it is the
+# one to wait for: a new one could be what a paste not yet handled gets.
+copy_field() {
+    if [ -z "$clip_pid" ] || ! kill -0 "$clip_pid" 2>/dev/null; then
+        clipboard_set "(nothing copied $RANDOM)"
+    fi
+    xdotool key ctrl+a ctrl+c "$1"
+    wait_for 20 sh -c "! kill -0 $clip_pid" || fail "no field copied its text (${2:-})"
+}
+
+# Fails unless the focused field holds exactly TEXT.
+expect_field() {
+    copy_field "$2" "$1"
+    clipboard_holds "$1" || fail "the field holds '$(xclip -o -selection clipboard 2>&1)', not '$1'"
+}

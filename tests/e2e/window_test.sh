@@ -50,7 +50,7 @@ printf 'カレー\n火曜日に作る。\n\n' | iconv -f UTF-8 -t CP932 >"$work/
 cd "$work"
 
 title_of() { printf '^%s - Brolteck/Memo$' "${1//./\\.}"; }
-window_of() { xdotool search --name "$(title_of "$1")" | head -n1; }
+window_of() { xdotool search --onlyvisible --name "$(title_of "$1")" | head -n1; }
 
 # Focuses the window titled after FILE and presses Alt+X.
 quit_window() {
@@ -70,7 +70,7 @@ wait_exit() {
 # 1. One file: title, Alt+X, the settings written at close.
 ./brolteck-memo book.txt 2>"$work/run1.log" &
 pid=$!
-wait_for 30 xdotool search --name "$(title_of book.txt)" ||
+wait_for 30 xdotool search --onlyvisible --name "$(title_of book.txt)" ||
     fail "no window titled 'book.txt - Brolteck/Memo' ($(cat "$work/run1.log"))"
 quit_window book.txt
 wait_exit "$pid"
@@ -93,8 +93,8 @@ grep -qx "File1=$work/book.txt" <<<"$recent" || fail "[RecentUsedFiles] lacks Fi
 # 2. Two files: this instance opens the first, a new one the second.
 ./brolteck-memo book.txt book2.txt 2>"$work/run2.log" &
 pid=$!
-wait_for 30 xdotool search --name "$(title_of book.txt)" || fail "no window for book.txt"
-wait_for 30 xdotool search --name "$(title_of book2.txt)" || fail "no window for book2.txt"
+wait_for 30 xdotool search --onlyvisible --name "$(title_of book.txt)" || fail "no window for book.txt"
+wait_for 30 xdotool search --onlyvisible --name "$(title_of book2.txt)" || fail "no window for book2.txt"
 [ "$(xdotool search --name 'Brolteck/Memo$' | wc -l)" -eq 2 ] || fail "not exactly two windows"
 other=$(xdotool getwindowpid "$(window_of book2.txt)")
 [ "$other" != "$pid" ] || fail "book2.txt opened in the first instance"
@@ -108,22 +108,23 @@ grep -qx "File1=$work/book.txt" <<<"$(section RecentUsedFiles)" ||
 # 3. A save beyond the file-size limit fails with a message; the program
 #    goes on (the limit's signal would otherwise end it).
 for i in $(seq 400); do printf 'headword%d\ncontent of memo %d\n\n' "$i" "$i"; done >"$work/big.txt"
-(ulimit -f 4 && exec ./brolteck-memo big.txt 2>"$work/run3.log") &
+# The limit's own output first: this test's output may be beyond it.
+(exec >"$work/run3.log" 2>&1 && ulimit -f 4 && exec ./brolteck-memo big.txt) &
 pid=$!
-wait_for 30 xdotool search --name "$(title_of big.txt)" || fail "no window for big.txt"
+wait_for 30 xdotool search --onlyvisible --name "$(title_of big.txt)" || fail "no window for big.txt"
 xdotool windowfocus --sync "$(window_of big.txt)"
 xdotool key --clearmodifiers alt+f a
-wait_for 20 sh -c "[ \$(xdotool search --onlyvisible --pid $pid | wc -l) -ge 2 ]" ||
-    fail "no save dialog"
-dialog=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$(window_of big.txt)" | head -n1)
+# By its title: the File menu's pop-up is a window of the program too.
+wait_for 20 xdotool search --onlyvisible --name '^名前を付けて保存$' || fail "no save dialog"
+dialog=$(xdotool search --onlyvisible --name '^名前を付けて保存$' | head -n1)
 xdotool windowfocus --sync "$dialog"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 0 "$work/copy.txt"
 xdotool key Return
-wait_for 20 sh -c "xdotool search --name '^Brolteck/Memo\$' || ! kill -0 $pid" ||
+wait_for 20 sh -c "xdotool search --onlyvisible --name '^Brolteck/Memo\$' || ! kill -0 $pid" ||
     fail "no message for the failed save"
 kill -0 "$pid" 2>/dev/null || fail "the program ended on the failed save"
-xdotool windowfocus --sync "$(xdotool search --name '^Brolteck/Memo$' | head -n1)"
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^Brolteck/Memo$' | head -n1)"
 xdotool key Return
 wait_for 20 sh -c "! xdotool search --name '^Brolteck/Memo\$'" || fail "the message stayed"
 [ "$(stat -c %s "$work/big.txt")" -gt 4096 ] || fail "the book itself changed"

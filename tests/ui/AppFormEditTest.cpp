@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, DeleteRemovesTheNodeAtOnceAndUndoSelectsTheMemoAgain) {
     EXPECT_TRUE(seam.shown.empty());  // no question
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(RowOf(before[1]), -1);
-    // The node below takes the selection and is shown; the count follows.
+    // The row below takes the selection and is shown; the count follows.
     EXPECT_EQ(Selected(), before[2]);
     EXPECT_EQ(w.findChild<QLabel*>("lblEntryWord")->text().toStdString(), before[2]);
     EXPECT_TRUE(Content()->isEnabled());
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, DeleteRemovesTheNodeAtOnceAndUndoSelectsTheMemoAgain) {
     EXPECT_EQ(Selected(), before[1]);
     EXPECT_EQ(w.findChild<QLabel*>("statusPanel1")->text(), "2/3件");
 
-    // The last node: the one above takes the selection; an emptied list
+    // The last row: the one above takes the selection; an emptied list
     // shows nothing.
     Select(before[2]);
     Run("actDelMemo");

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "app/AppForm.h"
-#include "app/Settings.h"
 #include "support/Cp932.h"
 #include "support/IniFile.h"
 #include "support/Message.h"
 #include "tests/ui/ScriptedSeam.h"
+#include "ui/Settings.h"
 
 class AppFormTest : public ::testing::Test {
   protected:

@@ -2,9 +2,11 @@
 // window, answered through the scripted seam.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
@@ -29,7 +31,7 @@ TEST_F(AppFormTest, TitleFollowsTheDocumentsFileName) {
     // Saving under another name: the title follows; a modification does not show.
     w.Document().SubmitSetMemo(Cp("x"), Cp("y"));
     seam.saveNames = {QFile::decodeName(QByteArray::fromStdString(Path("別名.txt")))};
-    EXPECT_EQ(w.SaveDocument(false), 1);
+    EXPECT_EQ(w.SaveDocument(false), SaveResult::Saved);
     EXPECT_EQ(w.windowTitle(), Title("別名.txt"));
     w.NewDocument();
     w.RefreshEntryList(true);
@@ -141,7 +143,7 @@ TEST_F(AppFormTest, SaveWritesANamedBookWithoutAskingAndAsksForANameOtherwise) {
     const std::string a = WriteBook("a.txt", kBook);
     TBroltMemoAppForm& w = Start({QString::fromStdString(a)});
     w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
-    EXPECT_EQ(w.SaveDocument(true), 1);
+    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
     EXPECT_TRUE(seam.savePresets.isEmpty());
     EXPECT_FALSE(w.Document().GetModified());
     EXPECT_TRUE(std::filesystem::exists(Path("a.bak")));
@@ -149,7 +151,7 @@ TEST_F(AppFormTest, SaveWritesANamedBookWithoutAskingAndAsksForANameOtherwise) {
     // Save As offers the document's name; cancelling changes nothing.
     w.Document().SubmitSetMemo(Cp("z"), Cp("1\n"));
     seam.saveNames = {""};
-    EXPECT_EQ(w.SaveDocument(false), -1);
+    EXPECT_EQ(w.SaveDocument(false), SaveResult::Cancelled);
     EXPECT_EQ(seam.savePresets.back().toStdString(), a);
     EXPECT_TRUE(w.Document().GetModified());
 
@@ -158,7 +160,7 @@ TEST_F(AppFormTest, SaveWritesANamedBookWithoutAskingAndAsksForANameOtherwise) {
     w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
     const std::string other = Path("other.txt");
     seam.saveNames = {QString::fromStdString(other)};
-    EXPECT_EQ(w.SaveDocument(true), 1);
+    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
     EXPECT_EQ(seam.savePresets.back(), QString::fromStdString(a))
         << "an unnamed book's dialog starts from its last name";
     EXPECT_TRUE(w.Document().FileName().empty());
@@ -171,7 +173,7 @@ TEST_F(AppFormTest, AFailingSaveShowsTheSystemsMessageAndKeepsTheBookModified) {
     TBroltMemoAppForm& w = Start();
     w.Document().SubmitSetMemo(Cp("x"), Cp("y"));
     seam.saveNames = {QString::fromStdString(Path("no-such-dir/memo.txt"))};
-    EXPECT_EQ(w.SaveDocument(false), 0);
+    EXPECT_EQ(w.SaveDocument(false), SaveResult::Failed);
     ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_EQ(seam.shown[0].style, 0x30u);
     EXPECT_FALSE(seam.shown[0].text.isEmpty());
@@ -348,4 +350,60 @@ TEST_F(AppFormTest, ASettingsFileThatCannotBeWrittenIsReportedButDoesNotKeepTheW
     ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_EQ(seam.shown[0].style, 0x30u);
     EXPECT_TRUE(seam.shown[0].text.contains("no-such-dir/settings.ini"));
+}
+
+TEST_F(AppFormTest, ARecentFileClickOpensTheClickedFileAlsoAfterSavingAnUnnamedBook) {
+    const std::string a = WriteBook("a.txt", kBook);
+    const std::string b = WriteBook("b.txt", "b\nbb\n\n");
+    const std::string c = WriteBook("c.txt", kBook);
+    TBroltMemoAppForm& w = Start();
+    for (const std::string& path : {c, b, a}) {
+        ASSERT_TRUE(w.OpenDocument(path));
+    }
+    w.NewDocument();
+    w.RefreshEntryList(true);
+    w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
+    // The entry of b (the second); saving the unnamed book as x shifts it down.
+    QAction* entry = nullptr;
+    for (QAction* item : w.findChild<QMenu*>("FileMenu")->actions()) {
+        if (item->text() == RecentUsedFilesMenu::ItemCaption(2, path_string(b))) {
+            entry = item;
+        }
+    }
+    ASSERT_NE(entry, nullptr);
+    seam.answers = {IDYES};
+    seam.saveNames = {QString::fromStdString(Path("x.txt"))};
+    entry->trigger();
+    EXPECT_EQ(w.Document().FileName(), b);
+    EXPECT_EQ(w.windowTitle(), Title("b.txt"));
+    EXPECT_TRUE(std::filesystem::exists(Path("x.txt")));
+    EXPECT_EQ(std::string(w.RecentFiles().FileAt(0)), b);
+    EXPECT_EQ(std::string(w.RecentFiles().FileAt(1)), Path("x.txt"));
+}
+
+TEST_F(AppFormTest, AllFilesInTheFileDialogsAreAllNamesThoseWithoutADotToo) {
+    TBroltMemoAppForm& w = Start();
+    seam.openNames = {""};
+    w.findChild<QAction*>("actOpen")->trigger();
+    seam.saveNames = {""};
+    w.findChild<QAction*>("SaveAsItem")->trigger();
+    ASSERT_EQ(seam.filters.size(), 2);
+    for (const QString& filter : seam.filters) {
+        SCOPED_TRACE(filter.toStdString());
+        // Qt takes the patterns in the parentheses of each name.
+        const QStringList qtFilters = QtFileFilter(filter).split(";;");
+        ASSERT_EQ(qtFilters.size(), 2);
+        auto patterns = [](const QString& entry) {
+            const qsizetype open = entry.lastIndexOf('(');
+            return entry.mid(open + 1, entry.size() - open - 2).split(' ');
+        };
+        EXPECT_EQ(qtFilters[0], "テキストファイル (*.txt)");
+        EXPECT_FALSE(QDir::match(patterns(qtFilters[0]), "README"));
+        EXPECT_TRUE(QDir::match(patterns(qtFilters[0]), "memo.txt"));
+        for (const char* name : {"README", "memo.txt", "memo.bak", ".hidden"}) {
+            EXPECT_TRUE(QDir::match(patterns(qtFilters[1]), name)) << name;
+        }
+    }
+    // A filter written with "*.*" for all files is all files too.
+    EXPECT_EQ(QtFileFilter("すべて (*.*)|*.*"), "すべて (*)");
 }

@@ -91,12 +91,12 @@ TEST_F(SearchTest, SteppingSkipsUnmarkedNodesAndStopsAtEitherEnd) {
 
 TEST_F(SearchTest, WithNothingSelectedStepsStartAtTheFirstNode) {
     TBroltMemoAppForm& w = StartWith(kBook);
-    Find("流星");  // a, the first node, is a hit
+    Find("流星");  // a, the first row, is a hit
     w.SelectRow(-1);
     EXPECT_FALSE(Step(true));
     EXPECT_EQ(Selected(), "a");
     Find("end");  // only e
-    // Backward looks at the first node only; forward goes on from it.
+    // Backward looks at the first row only; forward goes on from it.
     w.SelectRow(-1);
     EXPECT_TRUE(Step(true));
     EXPECT_EQ(Selected(), "");
@@ -153,11 +153,39 @@ TEST_F(SearchTest, ClearingTheResultsRemovesTheMarksAndDisablesStepping) {
     EXPECT_TRUE(w.FoundWords().empty());
 }
 
-TEST_F(SearchTest, TheSearchSurvivesOpeningAnotherBook) {
+TEST_F(SearchTest, OpeningAnotherBookRunsTheSearchOnIt) {
     TBroltMemoAppForm& w = StartWith(kBook);
     Find("流星");
-    w.OpenDocument(WriteBook("other.txt", "B\nother\n\nz\nzzz\n\n"));
-    EXPECT_EQ(Marked(), std::vector<std::string>{"B"});
+    // B was a hit in the old book, but not here; z is one here.
+    w.OpenDocument(WriteBook("other.txt", "B\nother\n\nz\n流星群\n\n"));
+    EXPECT_EQ(w.FindText(), Cp("流星"));
+    EXPECT_EQ(Marked(), std::vector<std::string>{"z"});
+    EXPECT_EQ(Selected(), "");
+    EXPECT_FALSE(Step(false));
+    EXPECT_EQ(Selected(), "z");
+    EXPECT_TRUE(Step(false));  // no old hit to step to
+    // A book without a hit: nothing marked, nothing to step to.
+    w.OpenDocument(WriteBook("none.txt", "B\nother\n\n"));
+    EXPECT_TRUE(Marked().empty());
+    for (const char* name : {"actFindNext", "actFindPrev", "ResetFindItem"}) {
+        EXPECT_FALSE(Enabled(name)) << name;
+    }
+    // A failed open keeps the book and its hits.
+    w.OpenDocument(WriteBook("again.txt", "z\n流星\n\n"));
+    EXPECT_FALSE(w.OpenDocument(Path("missing.txt")));
+    EXPECT_EQ(Marked(), std::vector<std::string>{"z"});
+    EXPECT_TRUE(Enabled("actFindNext"));
+}
+
+TEST_F(SearchTest, ANewBookHasNoMarksAndNothingToStepTo) {
+    TBroltMemoAppForm& w = StartWith(kBook);
+    Find("流星");
+    seam.answers = {};
+    Run("actNew");
+    RunEditDialog("actAddMemo", "a", "流星");  // a hit's headword, in the new book
+    EXPECT_TRUE(w.FindText().empty());
+    EXPECT_TRUE(Marked().empty());
+    EXPECT_FALSE(Enabled("actFindNext"));
 }
 
 TEST_F(SearchTest, OpenSelectedStringHandsTheFirstTrimmedLineToTheDesktop) {

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
 #include "dialogs/BmDEdit.h"
 #include "memo/BroltMemoDoc.h"
 #include "support/Cp932.h"
 #include "support/Message.h"
 #include "tests/ui/ScriptedSeam.h"
+#include "ui/Settings.h"
 
 namespace {
 
@@ -192,6 +192,41 @@ TEST_F(EditMemoDlgTest, EnterBreaksContentLinesAndConfirmsTheHeadword) {
     QTest::keyClick(Content(*cancelled), Qt::Key_Escape);
     EXPECT_FALSE(cancelled->isVisible());
     EXPECT_EQ(cancelled->result(), QDialog::Rejected);
+}
+
+TEST_F(EditMemoDlgTest, CtrlEnterAcceptsFromEitherFieldAndStillChecks) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        auto dlg = Open(false);
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        Headword(*dlg)->setText("key");
+        Content(*dlg)->setPlainText("a\n\nb");  // an empty line: refused, the dialog stays
+        Content(*dlg)->setFocus();
+        QTest::keyClick(Content(*dlg), key, Qt::ControlModifier);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(seam.shown.size(), 1u);
+        EXPECT_EQ(Content(*dlg)->toPlainText(), "a\n\nb");  // no line break typed
+        seam.Reset();
+
+        Content(*dlg)->setPlainText("a\nb");
+        QTest::keyClick(Content(*dlg), key, Qt::ControlModifier);
+        ASSERT_FALSE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(dlg->GetContent(), "a\r\nb");
+    }
+    // From the headword field too; not while OK is disabled.
+    auto empty = Open(false);
+    empty->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(empty.get()));
+    Headword(*empty)->clear();
+    Content(*empty)->clear();
+    Headword(*empty)->setFocus();
+    QTest::keyClick(Headword(*empty), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(empty->isVisible());
+    Headword(*empty)->setText("x");
+    QTest::keyClick(Headword(*empty), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(empty->result(), QDialog::Accepted);
 }
 
 TEST_F(EditMemoDlgTest, SizeIsStoredOnCancelAndOk) {

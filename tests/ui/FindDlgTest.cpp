@@ -62,7 +62,7 @@ TEST_F(FindDlgTest, OkRefusesAnEmptyOrUnusableString) {
     auto empty = Run("", QDialog::Accepted);
     EXPECT_TRUE(empty->isVisible());
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].text.toStdString(), Message(21));
+    EXPECT_EQ(seam.shown[0].text.toStdString(), Message(12));  // no search string
     EXPECT_EQ(seam.shown[0].style, 0x40u);
     EXPECT_EQ(empty->focusWidget(), Combo(*empty));
 

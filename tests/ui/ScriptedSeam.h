@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/UiSeam.h"
+#include "ui/UiSeam.h"
 
 class ScriptedSeam : public UiSeam {
   public:
@@ -42,9 +42,13 @@ class ScriptedSeam : public UiSeam {
         return answer;
     }
 
-    QString GetOpenFileName(QWidget*, const QString&) override { return Next(openNames); }
+    QString GetOpenFileName(QWidget*, const QString& filter) override {
+        filters << filter;
+        return Next(openNames);
+    }
 
-    QString GetSaveFileName(QWidget*, const QString& presetPath, const QString&) override {
+    QString GetSaveFileName(QWidget*, const QString& presetPath, const QString& filter) override {
+        filters << filter;
         savePresets << presetPath;
         return Next(saveNames);
     }
@@ -102,6 +106,7 @@ class ScriptedSeam : public UiSeam {
     std::deque<QString> openNames;  // an empty name cancels
     std::deque<QString> saveNames;
     QStringList savePresets;
+    QStringList filters;                     // of the file dialogs, in order
     std::deque<std::optional<QFont>> fonts;  // nullopt cancels
     std::vector<QFont> fontDialogStart;
     std::vector<std::pair<QString, QStringList>> started;

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
@@ -22,8 +24,9 @@
 
 #include "app/RecentUsedFilesMenu.h"
 #include "dialogs/BmDSttng.h"
-#include "support/CenterOverForm.h"
 #include "tests/ui/AppFormFixture.h"
+#include "tests/ui/ModalAnswer.h"
+#include "ui/CenterOverForm.h"
 
 namespace {
 
@@ -289,5 +292,81 @@ TEST(CenterOverForm, CentresAndKeepsTheDialogOnTheScreen) {
         dialog.setFixedSize(c.dialog);
         center_over_form(&main, &dialog);
         EXPECT_EQ(dialog.pos(), c.expected + screen.topLeft());
+    }
+}
+
+TEST(FontDialog, StartsAtTheItemsFontAndOkWithoutAChangeChangesNothing) {
+    // As at the program's start: the design font is drawn with an installed face.
+    QFont::insertSubstitutions("ＭＳ Ｐゴシック", {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP"});
+    const QString installed = QFontInfo(QFont("ＭＳ Ｐゴシック", 9)).family();
+    // The Qt font dialog itself: no scripted seam here.
+    for (const char* descriptor : {"ＭＳ Ｐゴシック,9,0,0", "ＭＳ Ｐゴシック,12,1,0",
+                                   "ＭＳ Ｐゴシック,10,1,1", "ＭＳ Ｐゴシック,14,0,1"}) {
+        SCOPED_TRACE(descriptor);
+        TSettingDlg dialog(nullptr);
+        dialog.SetFontDescriptor(0, QString::fromUtf8(descriptor));
+        dialog.SetFontDescriptor(1, "ＭＳ Ｐゴシック,9,0,0");
+        dialog.show();
+        QFont started;
+        auto answered = AnswerNextDialog([&started](QDialog* d) {
+            started = qobject_cast<QFontDialog*>(d)->currentFont();
+            d->accept();
+        });
+        dialog.btnEditFont->click();
+        ASSERT_TRUE(*answered);
+        QFont item;
+        StringToFont(QString::fromUtf8(descriptor), item);
+        EXPECT_EQ(started.family(), installed);
+        EXPECT_EQ(started.pointSize(), item.pointSize());
+        EXPECT_EQ(dialog.GetFontDescriptor(0), QString::fromUtf8(descriptor));
+        EXPECT_EQ(dialog.lblFontSample->font().family(), "ＭＳ Ｐゴシック");
+    }
+    // A change is taken as chosen.
+    TSettingDlg dialog(nullptr);
+    dialog.SetFontDescriptor(0, "ＭＳ Ｐゴシック,9,0,0");
+    dialog.SetFontDescriptor(1, "ＭＳ Ｐゴシック,9,0,0");
+    dialog.show();
+    const QFont other(installed, 15);
+    auto answered = AnswerNextDialog([other](QDialog* d) {
+        qobject_cast<QFontDialog*>(d)->setCurrentFont(other);
+        d->accept();
+    });
+    dialog.btnEditFont->click();
+    ASSERT_TRUE(*answered);
+    EXPECT_EQ(dialog.GetFontDescriptor(0), installed + ",15,0,0");
+    EXPECT_EQ(dialog.GetFontDescriptor(1), "ＭＳ Ｐゴシック,9,0,0");
+}
+
+TEST_F(AppFormTest, ARestoredWindowLiesOnAScreenThereIs) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect stored;    // Left, Top, Width, Height
+        QRect expected;  // the outer bounds after the start
+    };
+    const int w = room.width();
+    const int h = room.height();
+    const Case cases[] = {
+        {"fits: as stored", {120, 90, 600, 420}, {120, 90, 600, 420}},
+        {"on a monitor that is gone",
+         {w + 3000, h + 2000, 400, 300},
+         {room.right() - 399, room.bottom() - 299, 400, 300}},
+        {"left of every screen", {-5000, 40, 400, 300}, {room.left(), 40, 400, 300}},
+        {"partly off the right: moved, not shrunk",
+         {w - 100, 10, 400, 300},
+         {room.right() - 399, 10, 400, 300}},
+        {"larger than the screen: shrunk to it", {100, 50, 2 * w, 2 * h}, room},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ini().WriteInteger("Window", "Left", c.stored.left());
+        Ini().WriteInteger("Window", "Top", c.stored.top());
+        Ini().WriteInteger("Window", "Width", c.stored.width());
+        Ini().WriteInteger("Window", "Height", c.stored.height());
+        TBroltMemoAppForm& again = Start();
+        again.show();
+        Idle();
+        EXPECT_EQ(again.frameGeometry(), c.expected);
+        EXPECT_TRUE(room.contains(again.frameGeometry()));
     }
 }

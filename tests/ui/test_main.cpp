@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/Settings.h"
+#include "ui/Settings.h"
 
 int main(int argc, char** argv) {
     // Set here, not in CTest: test discovery runs this binary at build time.

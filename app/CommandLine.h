@@ -1,0 +1,16 @@
+#pragma once
+
+// The program's command line: --help and --version, and the memo books to
+// open. Messages go to the terminal in the user's language where there is
+// one (the window itself is always Japanese).
+
+#include <QStringList>
+
+// True when the command line asks for --help or --version (before any "--"),
+// which are answered without a display.
+bool AsksForInformation(int argc, char** argv);
+// Prints the help or the version text and returns the exit status.
+int ShowInformation(int argc, char** argv);
+// The memo books named in `arguments` (the program's name first), in order.
+// An unknown option ends the program with a message and status 1.
+QStringList FileArguments(const QStringList& arguments);

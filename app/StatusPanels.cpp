@@ -1,0 +1,78 @@
+#include "app/StatusPanels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
+
+#include "support/Message.h"
+
+StatusPanels::StatusPanels(QStatusBar* bar) {
+    fileState = new QWidget(bar);
+    fileState->setObjectName("statusFileState");
+    notices = new QHBoxLayout(fileState);
+    notices->setContentsMargins(0, 0, 0, 0);
+    readOnly = AddNotice("statusReadOnly", "読み取り専用",
+                         "このファイルには書き込めません。保存するには別の名前を付けてください。");
+    modified = AddNotice("statusModified", "変更あり", "保存されていない変更があります。");
+    fileState->setVisible(false);
+    bar->addPermanentWidget(fileState);
+
+    position = new QLabel(bar);
+    position->setObjectName("statusPanel1");
+    position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->addPermanentWidget(position);
+    grip = new QLabel(bar);
+    grip->setObjectName("statusPanel2");
+    bar->addPermanentWidget(grip);
+}
+
+QLabel* StatusPanels::AddNotice(const char* name, const QString& text, const QString& tip) {
+    auto* label = new QLabel(text, fileState);
+    label->setObjectName(name);
+    label->setToolTip(tip);
+    label->setVisible(false);
+    notices->addWidget(label);
+    return label;
+}
+
+void StatusPanels::ShowFileState(const FileState& state) {
+    readOnly->setVisible(state.readOnly);
+    modified->setVisible(state.modified);
+    fileState->setVisible(state.readOnly || state.modified);
+}
+
+QString StatusPanels::PositionText(int at, int count) {
+    return QString::asprintf(Message(MessageId::CountFormat).c_str(), at, count);
+}
+
+void StatusPanels::ShowPosition(int at, int count) {
+    position->setText(PositionText(at, count));
+    if (count != shownCount) {
+        shownCount = count;
+        FitPosition();
+    }
+}
+
+void StatusPanels::FitPosition() {
+    // As wide as the widest position of this count (every digit a 9), and
+    // never narrower than four digits each: stepping through the list does
+    // not make the panel jump.
+    QString widest = PositionText(std::max(shownCount, 9999), std::max(shownCount, 9999));
+    for (QChar& c : widest) {
+        if (c.isDigit()) {
+            c = u'9';
+        }
+    }
+    position->setFixedWidth(position->fontMetrics().horizontalAdvance(widest) +
+                            2 * position->margin());
+}
+
+void StatusPanels::Adjust() {
+    FitPosition();
+    QStyle* s = grip->style();
+    grip->setFixedWidth(s->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                        2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth));
+}

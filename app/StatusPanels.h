@@ -1,0 +1,46 @@
+#pragma once
+
+// The status bar's permanent panels, right of the hints: the book's file
+// state (read-only, unsaved changes; one area, so further notices about the
+// file join it), the position of the selection and the room for the size
+// grip.
+
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QStatusBar;
+class QWidget;
+
+class StatusPanels {
+  public:
+    // What is true of the book and its file right now.
+    struct FileState {
+        bool readOnly = false;
+        bool modified = false;
+    };
+
+    // Adds the panels to `bar`.
+    explicit StatusPanels(QStatusBar* bar);
+
+    void ShowFileState(const FileState& state);
+    // "position/count件"; the panel widens to hold the count, whatever it is.
+    void ShowPosition(int position, int count);
+    // Measures the panels again (the font or the style changed).
+    void Adjust();
+
+    // The position text as the panel shows it.
+    static QString PositionText(int position, int count);
+
+  private:
+    QLabel* AddNotice(const char* name, const QString& text, const QString& tip);
+    void FitPosition();
+
+    QWidget* fileState;
+    QHBoxLayout* notices;
+    QLabel* readOnly;
+    QLabel* modified;
+    QLabel* position;
+    QLabel* grip;
+    int shownCount = 0;
+};

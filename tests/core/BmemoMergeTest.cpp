@@ -1,0 +1,138 @@
+// bmemo merge as a command and as git's merge driver, and bmemo writing a
+// book that a document holds open.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DocState.h"
+#include "RunBmemo.h"
+#include "TestSupport.h"
+#include "memo/BroltMemoDoc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BmemoMerge : public ::testing::Test {
+  protected:
+    BmemoResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+        return RunBmemo(args, input, io);
+    }
+    Memos Read(const std::string& path) {
+        BroltMemoData data;
+        data.LoadFromFile(path);
+        return AllMemos(data);
+    }
+
+    TempDir dir, io;
+    std::string base = dir / "base.txt", ours = dir / "ours.txt", theirs = dir / "theirs.txt",
+                out = dir / "out.txt";
+};
+
+TEST_F(BmemoMerge, CleanMergeAndConflicts) {
+    WriteBytes(base, Sj("りんご\n赤い。\n\nみかん\n冬。\n\n"));
+    WriteBytes(ours, Sj("りんご\n赤い。\n\nみかん\n冬の果物。\n\n"));
+    WriteBytes(theirs, Sj("りんご\n赤い。\n\nみかん\n冬。\n\nかき\n秋。\n\n"));
+    BmemoResult r = Run({"merge", base, ours, theirs, out});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(Read(out), (Memos{{Sj("かき"), Sj("秋。\n")},
+                                {Sj("みかん"), Sj("冬の果物。\n")},
+                                {Sj("りんご"), Sj("赤い。\n")}}));
+
+    // A conflict: exit status 3, both versions in OUT, one line about it.
+    WriteBytes(theirs, Sj("りんご\n青い。\n\nみかん\nこたつで。\n\n"));
+    r = Run({"merge", base, ours, theirs, ours});  // OUT may be OURS, as git passes it
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("\"みかん\" changed on both sides"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"みかん(2)\""), std::string::npos) << r.err;
+    EXPECT_EQ(Read(ours), (Memos{{Sj("みかん"), Sj("冬の果物。\n")},
+                                 {Sj("みかん(2)"), Sj("こたつで。\n")},
+                                 {Sj("りんご"), Sj("青い。\n")}}));
+    // No backups: git's files need none.
+    EXPECT_EQ(Listing(dir.path()),
+              (std::vector<std::string>{"base.txt", "ours.txt", "out.txt", "theirs.txt"}));
+
+    EXPECT_EQ(Run({"merge", base, ours, dir / "missing.txt", out}).status, 1);
+    EXPECT_EQ(Run({"merge", base, ours, theirs}).status, 2);
+}
+
+// The case with a real program: a memo set with bmemo while the book
+// is open in a document arrives with the document's own at its next save.
+TEST_F(BmemoMerge, BmemoSetWhileADocumentHasTheBookOpen) {
+    const std::string book = dir / "memo.txt";
+    WriteBytes(book, "apple\r\nred\r\n\r\n");
+    BroltMemoDoc doc;
+    doc.Open(book);
+    doc.SubmitSetMemo("fig", "purple\n");
+    ASSERT_EQ(Run({"set", book, "メロン"}, "夏。\n").status, 0);
+    EXPECT_EQ(doc.CheckDisk(), DiskState::Changed);
+    EXPECT_EQ(doc.SaveOwnFile().status, BroltMemoDoc::SaveStatus::Merged);
+    EXPECT_EQ(Read(book),
+              (Memos{{"apple", "red\n"}, {"fig", "purple\n"}, {Sj("メロン"), Sj("夏。\n")}}));
+}
+
+// Runs a shell command line in `cwd`, its output added to `cwd`/../git.log
+// (outside the repository); returns its exit status.
+int Shell(const std::string& cwd, const std::string& line) {
+    const std::string command = "cd '" + cwd + "' && { " + line + "; } >>../git.log 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// bmemo as git's merge driver: the two lines of the README, two branches
+// that changed one book.
+TEST_F(BmemoMerge, GitMergeDriver) {
+    if (std::system("git --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "git is not installed";
+    }
+    const std::string repo = (dir.path() / "repo").string();
+    fs::create_directory(repo);
+    const std::string git =
+        "LC_ALL=C GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 git -c user.name=t "
+        "-c user.email=t@t "
+        "-c init.defaultBranch=main -c commit.gpgsign=false";
+    const std::string set = std::string(BMEMO_PATH) + " --raw set memo.txt";
+    ASSERT_EQ(Shell(repo, git + " init -q"), 0);
+    ASSERT_EQ(Shell(repo, "echo '*.txt merge=memobook' > .gitattributes"), 0);
+    ASSERT_EQ(Shell(repo, git + " config merge.memobook.driver '" + std::string(BMEMO_PATH) +
+                              " merge %O %A %B %A'"),
+              0);
+    WriteBytes(repo + "/memo.txt", "apple\r\nred\r\n\r\nkiwi\r\ngreen\r\n\r\n");
+    ASSERT_EQ(Shell(repo, git + " add . && " + git + " commit -qm base"), 0);
+    ASSERT_EQ(Shell(repo, git + " checkout -qb other"), 0);
+    ASSERT_EQ(Shell(repo, "echo sour | " + set + " lime && " + git + " commit -qam lime"), 0);
+    ASSERT_EQ(Shell(repo, git + " checkout -q main"), 0);
+    ASSERT_EQ(Shell(repo, "echo sweet | " + set + " melon && " + git + " commit -qam melon"), 0);
+
+    // Both added a memo at the end of the file, where a merge by lines
+    // would meet a conflict.
+    EXPECT_EQ(Shell(repo, git + " merge -q --no-edit other"), 0) << ReadBytes(dir / "git.log");
+    EXPECT_EQ(
+        Read(repo + "/memo.txt"),
+        (Memos{{"apple", "red\n"}, {"kiwi", "green\n"}, {"lime", "sour\n"}, {"melon", "sweet\n"}}));
+
+    // Both branches change one memo: git reports the conflict, the file
+    // holds both versions.
+    ASSERT_EQ(Shell(repo, git + " checkout -qb other2 && echo blue | " + set + " apple && " + git +
+                              " commit -qam blue"),
+              0);
+    ASSERT_EQ(Shell(repo, git + " checkout -q main && echo pink | " + set + " apple && " + git +
+                              " commit -qam pink"),
+              0);
+    EXPECT_NE(Shell(repo, git + " merge --no-edit other2"), 0);
+    EXPECT_NE(ReadBytes(dir / "git.log").find("CONFLICT"), std::string::npos)
+        << ReadBytes(dir / "git.log");
+    EXPECT_EQ(Read(repo + "/memo.txt"), (Memos{{"apple", "pink\n"},
+                                               {"apple(2)", "blue\n"},
+                                               {"kiwi", "green\n"},
+                                               {"lime", "sour\n"},
+                                               {"melon", "sweet\n"}}));
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "ui/UiSeam.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QProcess>
+
+#include "ui/ShellOpen.h"
+
+QString QtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i];
+        const qsizetype open = name.lastIndexOf(" (");
+        if (open >= 0 && name.endsWith(')')) {
+            name.truncate(open);
+        }
+        // "*.*" names every file elsewhere; here it would want a dot in the name.
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            if (pattern == "*.*") {
+                pattern = "*";
+            }
+        }
+        out << QString("%1 (%2)").arg(name, patterns.join(' '));
+    }
+    return out.join(";;");
+}
+
+namespace {
+
+// The dialog lists installed families only: a face kept by its name and drawn
+// with another (the design font "ＭＳ Ｐゴシック") starts at the family drawn.
+QFont FontDialogStart(const QFont& font) {
+    QFont start = font;
+    start.setFamily(QFontInfo(font).family());
+    return start;
+}
+
+// Face, size, bold and italic: all a setting keeps of a font.
+bool SameFontChoice(const QFont& a, const QFont& b) {
+    return a.family() == b.family() && a.pointSize() == b.pointSize() && a.bold() == b.bold() &&
+           a.italic() == b.italic();
+}
+
+class QtUiSeam : public UiSeam {
+  public:
+    int MessageBox(QWidget* parent, const QString& caption, const QString& text, unsigned style,
+                   const QString& details) override {
+        QMessageBox box(parent);
+        box.setWindowTitle(caption);
+        box.setText(text);
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(details);
+        switch (style & 0xF0) {
+            case MB_ICONQUESTION:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case MB_ICONEXCLAMATION:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MB_ICONINFORMATION:
+                box.setIcon(QMessageBox::Information);
+                break;
+            default:
+                break;
+        }
+        const bool noByDefault = (style & MB_DEFBUTTON2) != 0;
+        switch (style & 0x0F) {
+            case MB_YESNOCANCEL:
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                box.setDefaultButton(noByDefault ? QMessageBox::No : QMessageBox::Yes);
+                break;
+            case MB_YESNO:
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+                box.setDefaultButton(noByDefault ? QMessageBox::No : QMessageBox::Yes);
+                // Esc answers No: the box has no Cancel of its own.
+                box.setEscapeButton(QMessageBox::No);
+                break;
+            default:
+                box.setStandardButtons(QMessageBox::Ok);
+                break;
+        }
+        switch (box.exec()) {
+            case QMessageBox::Yes:
+                return IDYES;
+            case QMessageBox::No:
+                return IDNO;
+            case QMessageBox::Cancel:
+                return IDCANCEL;
+            default:
+                return IDOK;
+        }
+    }
+
+    QString GetOpenFileName(QWidget* parent, const QString& filter) override {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(), QtFileFilter(filter));
+    }
+
+    QString GetSaveFileName(QWidget* parent, const QString& presetPath,
+                            const QString& filter) override {
+        // Qt asks before overwriting and adds no extension of its own.
+        return QFileDialog::getSaveFileName(parent, QString(), presetPath, QtFileFilter(filter));
+    }
+
+    bool ChooseFont(QWidget* parent, QFont& font) override {
+        QFontDialog dialog(parent);
+        dialog.setCurrentFont(FontDialogStart(font));
+        // What the dialog made of it: a style the family lacks (bold of a
+        // face with one style) shows as the nearest it has.
+        const QFont shown = dialog.currentFont();
+        if (dialog.exec() != QDialog::Accepted) {
+            return false;
+        }
+        const QFont chosen = dialog.selectedFont();
+        if (!SameFontChoice(chosen, shown)) {
+            font = chosen;
+        }
+        return true;
+    }
+
+    void Beep() override { QApplication::beep(); }
+
+    bool ShellOpen(QWidget* parent, const QString& target, QString* error) override {
+        return shell_open(parent, target, error);
+    }
+
+    bool StartDetached(const QString& program, const QStringList& arguments) override {
+        return QProcess::startDetached(program, arguments);
+    }
+};
+
+UiSeam* installed = nullptr;
+
+}  // namespace
+
+UiSeam& Seam() {
+    static QtUiSeam qtSeam;
+    return installed ? *installed : qtSeam;
+}
+
+void SetSeam(UiSeam* seam) {
+    installed = seam;
+}
