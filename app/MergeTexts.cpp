@@ -107,22 +107,26 @@ std::optional<ConflictChoice> ChoiceOf(ConflictAnswer answer) {
 
 QString ConflictQuestion(const QString& fileName, const MergeReport& report) {
     return QString(
-               "「%1」は、開いたあと（または前回の保存のあと）にほかのプログラムによって変更"
-               "されました。次のメモは、このウィンドウ（こちら）とディスク上とで違う変更を"
-               "受けています。\n\n%2\n\nどちらを残して保存しますか？")
+               "「%1」は、ほかのプログラムによってディスク上で変更されました。次のメモは、"
+               "このウィンドウ（こちら）とディスク上とで違う変更を受けています。\n\n%2\n\n"
+               "どちらを残して保存しますか？")
         .arg(fileName, ConflictList(report, nullptr));
 }
 
 QString ConflictQuestionDetails(const MergeReport& report) {
-    return QString(
-               "両方残す: こちらの版を元の見出し語に、ディスク上の版を番号を付けた見出し語に"
-               "残します。どちらの文章も失われません。\n"
-               "こちらを優先: 上のメモのディスク上の版を捨てます。\n"
-               "ディスク上を優先: 上のメモのこちらの版を捨てます。\n"
-               "そのほかの変更（こちら %1 件、ディスク上 %2 件）は、どれを選んでも"
-               "まとめて保存されます。")
-        .arg(report.fromOurs)
-        .arg(report.fromTheirs);
+    QString text =
+        "両方残す: こちらの版を元の見出し語に、ディスク上の版を番号を付けた見出し語に"
+        "残します。どちらの文章も失われません。\n"
+        "こちらを優先: 上のメモのディスク上の版を捨てます。\n"
+        "ディスク上を優先: 上のメモのこちらの版を捨てます。";
+    if (report.fromOurs > 0 || report.fromTheirs > 0) {
+        text += QString(
+                    "\nそのほかの変更（こちら %1 件、ディスク上 %2 件）は、どれを選んでも"
+                    "まとめて保存されます。")
+                    .arg(report.fromOurs)
+                    .arg(report.fromTheirs);
+    }
+    return text;
 }
 
 QString MergedText(const QString& fileName) {
@@ -133,14 +137,21 @@ QString MergedText(const QString& fileName) {
 }
 
 QString MergedDetails(const MergeReport& report, ConflictChoice choice) {
-    QString text = QString("こちらの変更: %1 件\nディスク上の変更: %2 件")
-                       .arg(report.fromOurs)
-                       .arg(report.fromTheirs);
+    QStringList lines;
+    if (report.fromOurs > 0) {
+        lines << QString("こちらの変更: %1 件").arg(report.fromOurs);
+    }
+    if (report.fromTheirs > 0) {
+        lines << QString("ディスク上の変更: %1 件").arg(report.fromTheirs);
+    }
     if (report.same > 0) {
-        text += QString("\n両方で同じ変更: %1 件").arg(report.same);
+        lines << QString("両方で同じ変更: %1 件").arg(report.same);
     }
     if (!report.conflicts.empty()) {
-        text += "\n\n両方で違う変更があったもの:\n" + ConflictList(report, &choice);
+        if (!lines.isEmpty()) {
+            lines << QString();
+        }
+        lines << "両方で違う変更があったもの:" << ConflictList(report, &choice);
     }
-    return text;
+    return lines.join('\n');
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,6 +51,9 @@ class ScriptedSeam : public UiSeam {
     int Choose(QWidget*, const QString&, const QString& text, const QString& details,
                const QStringList& choices, int defaultChoice, int escapeChoice) override {
         shown.push_back({text, MB_ICONQUESTION, details, choices, defaultChoice});
+        if (whileChoosing) {
+            whileChoosing();  // what happens while the user reads the question
+        }
         if (chosen.empty()) {
             ADD_FAILURE() << "unexpected choice: " << text.toStdString();
             return escapeChoice;
@@ -108,6 +112,7 @@ class ScriptedSeam : public UiSeam {
         saveNames.clear();
         savePresets.clear();
         started.clear();
+        whileChoosing = nullptr;
     }
 
     // The texts shown, in order.
@@ -121,8 +126,9 @@ class ScriptedSeam : public UiSeam {
 
     std::vector<Shown> shown;
     std::deque<int> answers;
-    std::deque<int> chosen;         // answers to choices: button indexes, or kEnter
-    std::deque<QString> openNames;  // an empty name cancels
+    std::deque<int> chosen;               // answers to choices: button indexes, or kEnter
+    std::function<void()> whileChoosing;  // runs while a choice is shown
+    std::deque<QString> openNames;        // an empty name cancels
     std::deque<QString> saveNames;
     QStringList savePresets;
     QStringList filters;                     // of the file dialogs, in order
