@@ -2,7 +2,10 @@
 // offscreen platform: from the start to the list shown, a rebuild of the
 // list, moving the selection and scrolling; adding a memo, undo and redo;
 // a search from its dialog to the first hit shown, and stepping through the
-// hits. Prints the figures.
+// hits; with a copy of the book in a temporary directory, the look at the
+// file on disk when the window is activated, a save beside the core's own
+// save of the same book, and a save that merges another program's changes.
+// Prints the figures.
 //
 //   window_bench BOOK [SEARCH]
 //
@@ -15,8 +18,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -33,6 +38,7 @@
 
 #include "app/AppForm.h"
 #include "app/Startup.h"
+#include "memo/BroltMemoDoc.h"
 #include "support/Cp932.h"
 #include "ui/Settings.h"
 
@@ -210,5 +216,83 @@ int main(int argc, char** argv) {
         }));
     }
     Report("add a memo, search in force", Summary(addSearching), 150);
+
+    // The book shared: copies in a temporary directory, saved over. The
+    // window's look at its file, as on every activation: the check a save
+    // over the file makes first, with the window's own steps around it.
+    const QString shared = settings.path() + "/shared.txt";
+    const QString core = settings.path() + "/core.txt";
+    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), shared) ||
+        !QFile::copy(QString::fromLocal8Bit(argv[1]), core)) {
+        std::fprintf(stderr, "cannot copy the book\n");
+        return 1;
+    }
+    window.OpenDocument(shared.toStdString());
+    std::vector<double> look;
+    for (int i = 0; i < 1000; ++i) {
+        const Clock::time_point t = Clock::now();
+        window.LookAtDisk();
+        look.push_back(Ms(Clock::now() - t));
+    }
+    Report("look at the file, unchanged", Summary(look), 5);
+
+    // Ctrl+S with one memo changed, beside the core's save of the same book
+    // with the same change: what the window adds to a save.
+    BroltMemoDoc coreDoc;
+    coreDoc.Open(core.toStdString());
+    const std::string changed(window.Document().Data().HeadwordAt(0));
+    std::vector<double> windowSave, coreSave, added;
+    for (int i = 0; i < 5; ++i) {
+        const std::string content = "保存" + std::to_string(i) + "\n";
+        window.Document().SubmitSetMemo(changed, content);
+        window.UpdateActions();
+        windowSave.push_back(Timed(window, action("actSave"), list));
+        coreDoc.SubmitSetMemo(changed, content);
+        const Clock::time_point t = Clock::now();
+        coreDoc.SaveOwnFile();
+        coreSave.push_back(Ms(Clock::now() - t));
+        added.push_back(windowSave.back() - coreSave.back());
+        if (window.Document().GetModified()) {
+            std::fprintf(stderr, "the window did not save\n");
+            return 1;
+        }
+    }
+    Report("save (Ctrl+S to painted)", Summary(windowSave), 1000);
+    Report("the core's save of the same book", Summary(coreSave), 1000);
+    Report("window save less core save", Summary(added), 5);
+
+    // 100 memos changed in the window and 100 others by another program:
+    // Ctrl+S to the message shown (the list shown again first).
+    std::vector<double> merged;
+    for (int i = 0; i < 3; ++i) {
+        BroltMemoDoc other;
+        other.Open(shared.toStdString());
+        const std::size_t count = window.Document().Data().Count();
+        for (std::size_t n = 0; n < 100; ++n) {
+            const std::size_t at = (n * 2 + 1) * (count / 201);
+            window.Document().SubmitSetMemo(std::string(window.Document().Data().HeadwordAt(at)),
+                                            "ours\n");
+            other.SubmitSetMemo(std::string(other.Data().HeadwordAt(at + 1)), "theirs\n");
+        }
+        other.SaveOwnFile();
+        window.RefreshEntryList(false);
+        window.UpdateActions();
+        Clock::time_point shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            shown = Clock::now();
+            if (box) {
+                box->accept();
+            }
+        });
+        const Clock::time_point t = Clock::now();
+        action("actSave")->trigger();
+        merged.push_back(Ms(shown - t));
+        if (window.Document().GetModified() || window.Document().Data().Count() != count) {
+            std::fprintf(stderr, "the window did not merge\n");
+            return 1;
+        }
+    }
+    Report("merged save, 100 + 100 changes", Summary(merged), 1500);
     return 0;
 }
