@@ -35,7 +35,8 @@ cd "$work"
 for i in $(seq 400); do printf 'headword%d\ncontent of memo %d\n\n' "$i" "$i"; done >book.txt
 before=$(md5sum <book.txt)
 
-(ulimit -f 4 && exec ./brolteck-memo book.txt 2>run.log) &
+# The limit's own output first: this test's output (a trace) may be beyond it.
+(exec >run.log 2>&1 && ulimit -f 4 && exec ./brolteck-memo book.txt) &
 pid=$!
 wait_for 30 xdotool search --name '^book\.txt - Brolteck/Memo$' || fail "no window ($(cat run.log))"
 main=$(xdotool search --name '^book\.txt - Brolteck/Memo$' | head -n1)
