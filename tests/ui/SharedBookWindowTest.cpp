@@ -338,6 +338,20 @@ TEST_F(SharedBookWindowTest, AnUnmodifiedBookIsReloadedKeepingSelectionAndSearch
     EXPECT_TRUE(seam.shown.empty());
 }
 
+// A book opened through a symbolic link in another folder: another
+// program's save goes to the link's target, and the watch sees it there.
+TEST_F(SharedBookWindowTest, TheWatchFollowsASymbolicLinkToItsTarget) {
+    fs::create_directory(Path("sync"));
+    WriteBook("sync/book.txt", kBook);
+    fs::create_symlink(Path("sync/book.txt"), Book());
+    window = std::make_unique<TBroltMemoAppForm>();
+    window->FormCreate({FromPath(Book())});
+    window->show();
+    OutsideSets("date", "brown\n");
+    EXPECT_TRUE(fs::is_symlink(Book()));
+    EXPECT_TRUE(WaitFor([this] { return RowOf("date") >= 0; }));
+}
+
 // Modified, the window keeps its book as it is and says in the status bar
 // that the next save merges; no box interrupts the typing.
 TEST_F(SharedBookWindowTest, AModifiedBookIsNotReloadedButTheStatusBarSaysTheSaveMerges) {
