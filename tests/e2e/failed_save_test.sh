@@ -38,7 +38,8 @@ before=$(md5sum <book.txt)
 # The limit's own output first: this test's output (a trace) may be beyond it.
 (exec >run.log 2>&1 && ulimit -f 4 && exec ./brolteck-memo book.txt) &
 pid=$!
-wait_for 30 xdotool search --name '^book\.txt - Brolteck/Memo$' || fail "no window ($(cat run.log))"
+wait_for 30 xdotool search --onlyvisible --name '^book\.txt - Brolteck/Memo$' ||
+    fail "no window ($(cat run.log))"
 main=$(xdotool search --name '^book\.txt - Brolteck/Memo$' | head -n1)
 xdotool windowfocus --sync "$main"
 
