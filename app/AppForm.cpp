@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include "app/DiskWatch.h"
 #include "app/EntryListModel.h"
 #include "app/HeadwordView.h"
 #include "app/RecentUsedFilesMenu.h"
@@ -47,7 +48,11 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
     BuildWidgets();
     recentFiles = std::make_unique<RecentUsedFilesMenu>(
         FileMenu, SettingItem, [this](QAction* item) { RecentFileClick(item); }, 5);
-    flow = std::make_unique<DocumentFlow>(this, memoDoc, *recentFiles, [this] { UpdateTitle(); });
+    flow = std::make_unique<DocumentFlow>(
+        this, memoDoc, *recentFiles,
+        DocumentFlow::Hooks{[this] { UpdateTitle(); }, [this] { KeepSelectedHeadword(); },
+                            [this] { ShowReplacedBook(); }});
+    diskWatch = new DiskWatch([this] { LookAtDisk(); }, this);
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 
@@ -154,6 +159,15 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
             placement.MarkChanged();
             break;
         }
+        case QEvent::ActivationChange:
+            // Coming back to the window: another program may have changed
+            // the book meanwhile. After the activation has been handled, as
+            // the look may ask something.
+            if (isActiveWindow()) {
+                QMetaObject::invokeMethod(
+                    this, [this] { LookAtDisk(); }, Qt::QueuedConnection);
+            }
+            break;
         case QEvent::FontChange:
         case QEvent::StyleChange:
             // System font or metrics changed: the position panel is re-measured.

@@ -25,6 +25,7 @@
 #include "app/WindowPlacement.h"
 #include "memo/BroltMemoDoc.h"
 
+class DiskWatch;
 class EntryListModel;
 class HeadwordView;
 class QAction;
@@ -61,8 +62,12 @@ class TBroltMemoAppForm : public QMainWindow {
     void RefreshEntryList(bool updateTitle);
     void ShowSelectedMemo();
     void UpdateStatusCount();
-    // The status bar's file state: read-only, unsaved changes.
+    // The status bar's file state: read-only, unsaved changes, changes by
+    // other programs.
     void UpdateFileState();
+    // Looks whether another program changed the book's file (on activation
+    // and when the file-system watch fires); see DocumentFlow::LookAtDisk.
+    void LookAtDisk();
     void AdjustStatusPanels();
     void ApplyFonts();
     // Row of the selected headword, or -1.
@@ -166,6 +171,11 @@ class TBroltMemoAppForm : public QMainWindow {
     void EndListRefill();
     void UpdateContentState();
     void treeEntryWordChange();
+    // Around a flow that replaces the book's content in place (a merge, a
+    // reload): the selected headword is noted, and selected again in the
+    // new content, whose search marks are found afresh.
+    void KeepSelectedHeadword();
+    void ShowReplacedBook();
 
     // The window's state.
     BroltMemoDoc memoDoc;
@@ -174,6 +184,8 @@ class TBroltMemoAppForm : public QMainWindow {
     bool refillingList = false;
     std::unique_ptr<RecentUsedFilesMenu> recentFiles;
     std::unique_ptr<DocumentFlow> flow;
+    DiskWatch* diskWatch = nullptr;  // a child of the window
+    std::string keptHeadword;        // see KeepSelectedHeadword
 
     // Widgets (owned by the window).
     QToolBar* tbBasic = nullptr;

@@ -2,7 +2,7 @@
 // commands, and its settings.
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -14,12 +14,18 @@
 #include <exception>
 
 #include "app/AppForm.h"
+#include "app/DiskWatch.h"
 #include "app/RecentUsedFilesMenu.h"
 #include "support/Message.h"
 #include "support/PathString.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathName.h"
 #include "ui/Settings.h"
+
+namespace {
+// How long the status bar tells that the book was read again.
+constexpr int kReloadedNoticeMs = 15000;
+}  // namespace
 
 void TBroltMemoAppForm::FormCreate(const QStringList& arguments) {
     recentFiles->ReadFromIni(GetIniFile());
@@ -44,11 +50,12 @@ void TBroltMemoAppForm::UpdateTitle() {
     const QString shown = name.empty() ? QString::fromStdString(Message(MessageId::Untitled))
                                        : FromPath(name.file_name());
     setWindowTitle(shown + QString::fromStdString(Message(MessageId::TitleSuffix)));
+    diskWatch->Follow(memoDoc.FileName());
     UpdateFileState();
 }
 
 void TBroltMemoAppForm::NewDocument() {
-    memoDoc.MakeNew();
+    flow->New();
     ClearSearch();
 }
 
@@ -64,6 +71,18 @@ bool TBroltMemoAppForm::OpenDocument(const std::string& path) {
 
 SaveResult TBroltMemoAppForm::SaveDocument(bool useCurrentName) {
     return flow->Save(useCurrentName);
+}
+
+void TBroltMemoAppForm::LookAtDisk() {
+    // Never under a modal dialog or box: the edit dialog works on the book
+    // as it is. Closing it activates the window, which looks then.
+    if (QApplication::activeModalWidget()) {
+        return;
+    }
+    if (flow->LookAtDisk()) {
+        statusBar()->showMessage("ディスク上で変更されたため読み込み直しました", kReloadedNoticeMs);
+    }
+    UpdateFileState();
 }
 
 bool TBroltMemoAppForm::QuerySaveModified() {

@@ -94,7 +94,22 @@ void TBroltMemoAppForm::UpdateStatusCount() {
 }
 
 void TBroltMemoAppForm::UpdateFileState() {
-    statusPanels->ShowFileState({memoDoc.ReadOnly(), memoDoc.GetModified()});
+    statusPanels->ShowFileState(
+        {memoDoc.ReadOnly(), memoDoc.GetModified(), flow->Notice(), flow->NoticeReason()});
+}
+
+void TBroltMemoAppForm::KeepSelectedHeadword() {
+    const int row = SelectedRow();
+    keptHeadword = row >= 0 ? std::string(entryModel->HeadwordAt(row)) : std::string();
+}
+
+void TBroltMemoAppForm::ShowReplacedBook() {
+    // The marks mean what they meant: the search in force, on the new content.
+    search.Rerun(memoDoc.Data());
+    memoDoc.SetHeadwordToSelect(std::move(keptHeadword));
+    RefreshEntryList(true);
+    memoDoc.SetHeadwordToSelect({});  // as after an open or a save
+    keptHeadword.clear();
 }
 
 void TBroltMemoAppForm::AdjustStatusPanels() {

@@ -2,9 +2,10 @@
 
 #include <exception>
 
+#include "app/MergeTexts.h"
 #include "app/RecentUsedFilesMenu.h"
-#include "memo/BroltMemoDoc.h"
 #include "memo/SafeSave.h"
+#include "support/FileError.h"
 #include "support/PathString.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathName.h"
@@ -34,26 +35,66 @@ QString SuspiciousText(const MemoLoadReport& report) {
     return text.trimmed();
 }
 
+// What is odd about a book just read: duplicate headwords joined, bytes that
+// are no memo text.
+void ReportOddities(std::size_t duplicates, const MemoLoadReport& report, const std::string& path) {
+    if (duplicates > 0) {
+        ShowMessageId(MessageId::DuplicateHeadwords, MB_ICONINFORMATION);
+    }
+    if (report.Suspicious()) {
+        ShowMessageText(SuspiciousText(report), MB_ICONEXCLAMATION, FromPath(path));
+    }
+}
+
+// A failure in a line, with the file's reason where there is one.
+QString FailureText(const std::exception& e) {
+    QString text = QString::fromUtf8(e.what());
+    if (const auto* f = dynamic_cast<const file_error*>(&e)) {
+        text += "\n" + FromPath(f->path()) + ": " + QString::fromStdString(f->reason());
+    }
+    return text;
+}
+
+QString ShownName(const std::string& path) {
+    return FromPath(path_string(path).file_name());
+}
+
+// Marks a flow as running for as long as it lives; flows nest (a save
+// within the unsaved-changes question).
+class Running {
+  public:
+    explicit Running(bool& running) : flag(running), was(running) { flag = true; }
+    ~Running() { flag = was; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+  private:
+    bool& flag;
+    bool was;
+};
+
 }  // namespace
 
 DocumentFlow::DocumentFlow(QWidget* parentWidget, BroltMemoDoc& doc, RecentUsedFilesMenu& recent,
-                           std::function<void()> afterSave)
-    : parent(parentWidget), document(doc), recentFiles(recent), onSaved(std::move(afterSave)) {}
+                           Hooks flowHooks)
+    : parent(parentWidget), document(doc), recentFiles(recent), hooks(std::move(flowHooks)) {}
+
+void DocumentFlow::New() {
+    document.MakeNew();
+    notice = DiskNotice::None;
+}
 
 bool DocumentFlow::Open(const std::string& path) {
+    Running running(busy);
     try {
         WaitCursor cursor;
         path_string resolved(path);
         resolved.resolve_disk_name();  // a missing file fails in Open below
         MemoLoadReport report;
         const std::size_t duplicates = document.Open(resolved, &report);
+        notice = DiskNotice::None;
         cursor.Restore();
-        if (duplicates > 0) {
-            ShowMessageId(MessageId::DuplicateHeadwords, MB_ICONINFORMATION);
-        }
-        if (report.Suspicious()) {
-            ShowMessageText(SuspiciousText(report), MB_ICONEXCLAMATION, FromPath(resolved));
-        }
+        ReportOddities(duplicates, report, resolved);
         recentFiles.AddFile(resolved);
         return true;
     } catch (const std::exception& e) {
@@ -63,6 +104,7 @@ bool DocumentFlow::Open(const std::string& path) {
 }
 
 SaveResult DocumentFlow::Save(bool useCurrentName) {
+    Running running(busy);
     try {
         std::string path = document.FileName();
         // A book the user may not write is never replaced unasked: the save
@@ -70,35 +112,116 @@ SaveResult DocumentFlow::Save(bool useCurrentName) {
         if (useCurrentName && !path.empty() && IsReadOnlyBook(path)) {
             const QString question =
                 "「%1」は読み取り専用のため、上書き保存できません。\n別の名前で保存しますか？";
-            if (ShowMessageText(question.arg(FromPath(path_string(path).file_name())),
-                                MB_YESNO | MB_ICONQUESTION, FromPath(path)) != IDYES) {
+            if (ShowMessageText(question.arg(ShownName(path)), MB_YESNO | MB_ICONQUESTION,
+                                FromPath(path)) != IDYES) {
                 return SaveResult::Cancelled;
             }
             useCurrentName = false;  // the book takes the new name
         }
-        if (!useCurrentName || path.empty()) {
-            // The dialog keeps the name it last showed, also when cancelled.
-            if (!path.empty()) {
-                saveDialogName = FromPath(path);
-            }
-            const QString chosen = Seam().GetSaveFileName(parent, saveDialogName, kBookFileFilter);
-            if (chosen.isEmpty()) {
-                return SaveResult::Cancelled;
-            }
-            saveDialogName = chosen;
-            path = ToPath(chosen);
+        if (useCurrentName && !path.empty()) {
+            return SaveOwnFile(false);
+        }
+        // The dialog keeps the name it last showed, also when cancelled.
+        if (!path.empty()) {
+            saveDialogName = FromPath(path);
+        }
+        const QString chosen = Seam().GetSaveFileName(parent, saveDialogName, kBookFileFilter);
+        if (chosen.isEmpty()) {
+            return SaveResult::Cancelled;
+        }
+        saveDialogName = chosen;
+        path = ToPath(chosen);
+        // Save As to the book's own name is a save over its own file: it
+        // looks first, like Save.
+        if (!useCurrentName && !document.FileName().empty() &&
+            path_string(path) == path_string(document.FileName())) {
+            return SaveOwnFile(true);
         }
         {
             WaitCursor cursor;
             document.Save(path, !useCurrentName);
         }
-        onSaved();
-        recentFiles.AddFile(path);
+        Saved(path);
         return SaveResult::Saved;
     } catch (const std::exception& e) {
         ShowException(e);
         return SaveResult::Failed;
     }
+}
+
+SaveResult DocumentFlow::SaveOwnFile(bool nameChosen) {
+    const std::string path = document.FileName();
+    std::optional<ConflictChoice> choice;
+    FileVersion asked;  // the version on disk whose conflicts were answered
+    for (;;) {
+        hooks.replacing();
+        BroltMemoDoc::SaveOutcome outcome;
+        {
+            WaitCursor cursor;
+            outcome = document.SaveOwnFile(choice, choice ? &asked : nullptr);
+        }
+        switch (outcome.status) {
+            case BroltMemoDoc::SaveStatus::Saved:
+                Saved(path);
+                return SaveResult::Saved;
+            case BroltMemoDoc::SaveStatus::Merged:
+                hooks.replaced();
+                Saved(path);
+                ShowMessageText(
+                    MergedText(ShownName(path)), MB_ICONINFORMATION,
+                    MergedDetails(outcome.merge, choice.value_or(ConflictChoice::KeepBoth)));
+                return SaveResult::Saved;
+            case BroltMemoDoc::SaveStatus::Conflicts: {
+                // Keeping both is the default: Enter loses nobody's text.
+                const int answer =
+                    ShowChoice(ConflictQuestion(ShownName(path), outcome.merge),
+                               ConflictQuestionDetails(outcome.merge), ConflictAnswerLabels(),
+                               static_cast<int>(ConflictAnswer::KeepBoth),
+                               static_cast<int>(ConflictAnswer::DontSave));
+                choice = ChoiceOf(static_cast<ConflictAnswer>(answer));
+                if (!choice) {
+                    return SaveResult::Cancelled;
+                }
+                asked = outcome.disk;
+                break;  // and save again with the answer
+            }
+            case BroltMemoDoc::SaveStatus::NeedsName:
+                return nameChosen ? SaveUnder(path) : SaveGoneFile();
+        }
+    }
+}
+
+SaveResult DocumentFlow::SaveGoneFile() {
+    const std::string old = document.FileName();
+    const QString question =
+        "「%1」はディスク上にありません（ほかのプログラムが削除したか、名前を変えました）。"
+        "\n名前を付けて保存しますか？";
+    if (ShowMessageText(question.arg(ShownName(old)), MB_YESNO | MB_ICONQUESTION, FromPath(old)) !=
+        IDYES) {
+        return SaveResult::Cancelled;
+    }
+    // The old name is offered first: saving there puts the book back.
+    const QString chosen = Seam().GetSaveFileName(parent, FromPath(old), kBookFileFilter);
+    if (chosen.isEmpty()) {
+        return SaveResult::Cancelled;
+    }
+    saveDialogName = chosen;
+    return SaveUnder(ToPath(chosen));
+}
+
+SaveResult DocumentFlow::SaveUnder(const std::string& path) {
+    {
+        WaitCursor cursor;
+        document.Save(path, true);
+    }
+    Saved(path);
+    return SaveResult::Saved;
+}
+
+void DocumentFlow::Saved(const std::string& path) {
+    notice = DiskNotice::None;
+    hooks.saved();
+    recentFiles.AddFile(path);
 }
 
 bool DocumentFlow::MayDiscard(DiscardFor purpose) {
@@ -129,4 +252,48 @@ bool DocumentFlow::MayDiscard(DiscardFor purpose) {
     // Yes gives the changes up: No is the default, so Enter keeps them.
     return ShowMessageId(MessageId::SaveFailedDiscard,
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+bool DocumentFlow::LookAtDisk() {
+    if (busy) {
+        return false;
+    }
+    Running running(busy);
+    DiskState state = DiskState::Changed;
+    try {
+        state = document.CheckDisk();
+    } catch (const std::exception&) {
+        // Counts as changed: a read below tells why.
+    }
+    switch (state) {
+        case DiskState::Unchanged:
+            notice = DiskNotice::None;
+            return false;
+        case DiskState::Gone:
+            notice = DiskNotice::Gone;
+            return false;
+        case DiskState::Changed:
+            break;
+    }
+    if (document.GetModified()) {
+        notice = DiskNotice::Changed;  // merged at the next save
+        return false;
+    }
+    hooks.replacing();
+    std::size_t duplicates = 0;
+    MemoLoadReport report;
+    try {
+        WaitCursor cursor;
+        duplicates = document.Reload(&report);
+    } catch (const std::exception& e) {
+        // Half written by a sync tool, or not readable now: the book stays
+        // as it was, and the next look tries again.
+        notice = DiskNotice::Unreadable;
+        noticeReason = FailureText(e);
+        return false;
+    }
+    notice = DiskNotice::None;
+    hooks.replaced();
+    ReportOddities(duplicates, report, document.FileName());
+    return true;
 }

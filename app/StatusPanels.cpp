@@ -17,6 +17,13 @@ StatusPanels::StatusPanels(QStatusBar* bar) {
     readOnly = AddNotice("statusReadOnly", "読み取り専用",
                          "このファイルには書き込めません。保存するには別の名前を付けてください。");
     modified = AddNotice("statusModified", "変更あり", "保存されていない変更があります。");
+    changedOnDisk = AddNotice("statusChangedOnDisk", "ディスク上で変更あり（保存時にマージ）",
+                              "ほかのプログラムがこのファイルを変更しました。保存すると、"
+                              "その変更とこのウィンドウの変更をまとめて保存します。");
+    unreadable = AddNotice("statusUnreadable", "ディスク上で変更あり（読み込めません）", QString());
+    gone = AddNotice("statusGone", "ディスク上にありません",
+                     "このファイルは削除されたか、名前が変わりました。"
+                     "保存するときに保存先を尋ねます。");
     fileState->setVisible(false);
     bar->addPermanentWidget(fileState);
 
@@ -41,7 +48,16 @@ QLabel* StatusPanels::AddNotice(const char* name, const QString& text, const QSt
 void StatusPanels::ShowFileState(const FileState& state) {
     readOnly->setVisible(state.readOnly);
     modified->setVisible(state.modified);
-    fileState->setVisible(state.readOnly || state.modified);
+    changedOnDisk->setVisible(state.disk == DiskNotice::Changed);
+    unreadable->setVisible(state.disk == DiskNotice::Unreadable);
+    if (state.disk == DiskNotice::Unreadable) {
+        unreadable->setToolTip(
+            "ほかのプログラムがこのファイルを変更しましたが、読み込み直せませんでした。"
+            "ウィンドウを選び直すと、もう一度読み込みます。\n" +
+            state.diskReason);
+    }
+    gone->setVisible(state.disk == DiskNotice::Gone);
+    fileState->setVisible(state.readOnly || state.modified || state.disk != DiskNotice::None);
 }
 
 QString StatusPanels::PositionText(int at, int count) {

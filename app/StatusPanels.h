@@ -1,11 +1,12 @@
 #pragma once
 
 // The status bar's permanent panels, right of the hints: the book's file
-// state (read-only, unsaved changes; one area, so further notices about the
-// file join it), the position of the selection and the room for the size
-// grip.
+// state (read-only, unsaved changes, what another program did to the file),
+// the position of the selection and the room for the size grip.
 
 #include <QString>
+
+#include "app/DocumentFlow.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -18,6 +19,8 @@ class StatusPanels {
     struct FileState {
         bool readOnly = false;
         bool modified = false;
+        DiskNotice disk = DiskNotice::None;
+        QString diskReason;  // why the file could not be read (Unreadable)
     };
 
     // Adds the panels to `bar`.
@@ -40,6 +43,9 @@ class StatusPanels {
     QHBoxLayout* notices;
     QLabel* readOnly;
     QLabel* modified;
+    QLabel* changedOnDisk;
+    QLabel* unreadable;
+    QLabel* gone;
     QLabel* position;
     QLabel* grip;
     int shownCount = 0;

@@ -15,6 +15,13 @@ int ShowMessageId(MessageId id, unsigned style) {
     return ShowMessageText(QString::fromStdString(Message(id)), style);
 }
 
+int ShowChoice(const QString& text, const QString& details, const QStringList& choices,
+               int defaultChoice, int escapeChoice) {
+    return Seam().Choose(QApplication::activeWindow(),
+                         QString::fromStdString(Message(MessageId::AppName)), text, details,
+                         choices, defaultChoice, escapeChoice);
+}
+
 void ShowException(const std::exception& e) {
     QString details;
     if (const auto* f = dynamic_cast<const file_error*>(&e)) {

@@ -4,6 +4,7 @@
 // message table or one of their own, shown through the seam.
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
@@ -14,6 +15,10 @@
 // returns the button pressed.
 int ShowMessageId(MessageId id, unsigned style);
 int ShowMessageText(const QString& text, unsigned style, const QString& details = QString());
+// A question with a button for each of `choices` (see UiSeam::Choose);
+// returns the index of the one pressed.
+int ShowChoice(const QString& text, const QString& details, const QStringList& choices,
+               int defaultChoice, int escapeChoice);
 // A failure, with the exclamation icon: its text, and for a failure about a
 // file the file's name and the system's reason beneath it. The one way a
 // failure reaches the user.

@@ -6,6 +6,10 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 #include "ui/ShellOpen.h"
 
@@ -94,6 +98,27 @@ class QtUiSeam : public UiSeam {
             default:
                 return IDOK;
         }
+    }
+
+    int Choose(QWidget* parent, const QString& caption, const QString& text, const QString& details,
+               const QStringList& choices, int defaultChoice, int escapeChoice) override {
+        QMessageBox box(parent);
+        box.setWindowTitle(caption);
+        box.setText(text);
+        box.setTextFormat(Qt::PlainText);
+        box.setInformativeText(details);
+        box.setIcon(QMessageBox::Question);
+        std::vector<QPushButton*> buttons;
+        for (const QString& label : choices) {
+            // One role for all: the buttons keep the order given on every desktop.
+            buttons.push_back(box.addButton(label, QMessageBox::ActionRole));
+        }
+        box.setDefaultButton(buttons.at(defaultChoice));
+        box.setEscapeButton(buttons.at(escapeChoice));
+        box.exec();
+        const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+        return pressed == buttons.end() ? escapeChoice
+                                        : static_cast<int>(pressed - buttons.begin());
     }
 
     QString GetOpenFileName(QWidget* parent, const QString& filter) override {

@@ -34,6 +34,13 @@ class UiSeam {
     // beneath the text; returns IDOK, IDYES, IDNO or IDCANCEL.
     virtual int MessageBox(QWidget* parent, const QString& caption, const QString& text,
                            unsigned style, const QString& details) = 0;
+    // A modal question with the question icon and one button for each of
+    // `choices`, left to right; returns the index of the button pressed.
+    // Enter presses `defaultChoice`; Esc and closing the box answer
+    // `escapeChoice`. For questions that yes and no cannot answer.
+    virtual int Choose(QWidget* parent, const QString& caption, const QString& text,
+                       const QString& details, const QStringList& choices, int defaultChoice,
+                       int escapeChoice) = 0;
     // Empty when the user cancels.
     virtual QString GetOpenFileName(QWidget* parent, const QString& filter) = 0;
     virtual QString GetSaveFileName(QWidget* parent, const QString& presetPath,

@@ -2,7 +2,10 @@
 // offscreen platform: from the start to the list shown, a rebuild of the
 // list, moving the selection and scrolling; adding a memo, undo and redo;
 // a search from its dialog to the first hit shown, and stepping through the
-// hits. Prints the figures.
+// hits; with a copy of the book in a temporary directory, the look at the
+// file on disk when the window is activated, a save beside the core's own
+// save of the same book, and a save that merges another program's changes.
+// Prints the figures.
 //
 //   window_bench BOOK [SEARCH]
 //
@@ -15,8 +18,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -33,6 +38,7 @@
 
 #include "app/AppForm.h"
 #include "app/Startup.h"
+#include "memo/BroltMemoDoc.h"
 #include "support/Cp932.h"
 #include "ui/Settings.h"
 
@@ -210,5 +216,133 @@ int main(int argc, char** argv) {
         }));
     }
     Report("add a memo, search in force", Summary(addSearching), 150);
+
+    // The book shared: copies in a temporary directory, saved over. The
+    // window's look at its file, as on every activation: the check a save
+    // over the file makes first, with the window's own steps around it.
+    const QString shared = settings.path() + "/shared.txt";
+    const QString core = settings.path() + "/core.txt";
+    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), shared) ||
+        !QFile::copy(QString::fromLocal8Bit(argv[1]), core)) {
+        std::fprintf(stderr, "cannot copy the book\n");
+        return 1;
+    }
+    window.OpenDocument(shared.toStdString());
+    std::vector<double> look;
+    for (int i = 0; i < 1000; ++i) {
+        const Clock::time_point t = Clock::now();
+        window.LookAtDisk();
+        look.push_back(Ms(Clock::now() - t));
+    }
+    std::printf("%-34s median %8.1f us   max %8.1f us   (limit 5 ms) %s\n",
+                "look at the file, unchanged", Summary(look).median * 1000,
+                Summary(look).max * 1000, Summary(look).max <= 5 ? "ok" : "SLOW");
+
+    // Ctrl+S with one memo changed, beside the core's save of the same book
+    // with the same change: what the window's flow adds to a save (the
+    // painting after it aside).
+    BroltMemoDoc coreDoc;
+    coreDoc.Open(core.toStdString());
+    const std::string changed(window.Document().Data().HeadwordAt(0));
+    std::vector<double> windowSave, coreSave, added;
+    for (int i = 0; i < 9; ++i) {
+        const std::string content = cp932::EncodeUtf8("保存") + std::to_string(i) + "\n";
+        window.Document().SubmitSetMemo(changed, content);
+        window.UpdateActions();
+        Clock::time_point t = Clock::now();
+        action("actSave")->trigger();
+        windowSave.push_back(Ms(Clock::now() - t));
+        Paint(list);
+        coreDoc.SubmitSetMemo(changed, content);
+        t = Clock::now();
+        coreDoc.SaveOwnFile();
+        coreSave.push_back(Ms(Clock::now() - t));
+        added.push_back(windowSave.back() - coreSave.back());
+        if (window.Document().GetModified()) {
+            std::fprintf(stderr, "the window did not save\n");
+            return 1;
+        }
+    }
+    Report("save (Ctrl+S)", Summary(windowSave), 1000);
+    Report("the core's save of the same book", Summary(coreSave), 1000);
+    std::printf("%-34s median %8.2f ms   (within the saves' own spread)\n",
+                "window save less core save", Summary(added).median);
+
+    // The same on a book of ten memos, where the saves' own spread is small:
+    // all the window's flow adds to a save (the look at the file, the
+    // read-only check, the title, the status bar, the watch, the recent
+    // files), which does not grow with the book.
+    const QString small = settings.path() + "/small.txt";
+    const QString smallCore = settings.path() + "/small-core.txt";
+    for (const QString& name : {small, smallCore}) {
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QByteArray("a\n1\n\nb\n2\n\nc\n3\n\nd\n4\n\ne\n5\n\n"
+                                  "f\n6\n\ng\n7\n\nh\n8\n\ni\n9\n\nj\n10\n\n")) < 0) {
+            std::fprintf(stderr, "cannot write the small book\n");
+            return 1;
+        }
+    }
+    window.OpenDocument(small.toStdString());
+    BroltMemoDoc smallDoc;
+    smallDoc.Open(smallCore.toStdString());
+    std::vector<double> flowAdds;
+    for (int i = 0; i < 200; ++i) {
+        const std::string content = std::to_string(i) + "\n";
+        window.Document().SubmitSetMemo("a", content);
+        window.UpdateActions();
+        Clock::time_point t = Clock::now();
+        action("actSave")->trigger();
+        const double windowMs = Ms(Clock::now() - t);
+        smallDoc.SubmitSetMemo("a", content);
+        t = Clock::now();
+        smallDoc.SaveOwnFile();
+        flowAdds.push_back(windowMs - Ms(Clock::now() - t));
+        QCoreApplication::processEvents();
+    }
+    // The median: a single save can wait on the disk for milliseconds.
+    std::printf("%-34s median %8.2f ms   (limit 5 ms) %s\n", "window save less core save, small",
+                Summary(flowAdds).median, Summary(flowAdds).median <= 5 ? "ok" : "SLOW");
+
+    // 100 memos changed in the window and 100 others by another program:
+    // Ctrl+S to the message shown (the list shown again first).
+    window.OpenDocument(shared.toStdString());
+    std::vector<double> merged;
+    for (int i = 0; i < 3; ++i) {
+        const std::string round = std::to_string(i) + "\n";
+        BroltMemoDoc other;
+        other.Open(shared.toStdString());
+        const std::size_t count = window.Document().Data().Count();
+        for (std::size_t n = 0; n < 100; ++n) {
+            const std::size_t at = (n * 2 + 1) * (count / 201);
+            // New texts each round: the same text again would be no change.
+            window.Document().SubmitSetMemo(std::string(window.Document().Data().HeadwordAt(at)),
+                                            "ours" + round);
+            other.SubmitSetMemo(std::string(other.Data().HeadwordAt(at + 1)), "theirs" + round);
+        }
+        other.SaveOwnFile();
+        window.RefreshEntryList(false);
+        window.UpdateActions();
+        Clock::time_point told;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            told = Clock::now();
+            if (box) {
+                box->accept();
+            }
+        });
+        const Clock::time_point t = Clock::now();
+        action("actSave")->trigger();
+        merged.push_back(Ms(told - t));
+        if (told < t || window.Document().GetModified() ||
+            window.Document().Data().Count() != count) {
+            std::fprintf(stderr, "the window did not merge\n");
+            return 1;
+        }
+    }
+    // The core's merged save reads the other version, merges and writes
+    // (about 1.2 s for a million memos); the window then shows the list and
+    // the search's marks again.
+    Report("merged save, 100 + 100 changes", Summary(merged), 2000);
     return 0;
 }

@@ -75,3 +75,25 @@ expect_field() {
     copy_field "$2" "$1"
     clipboard_holds "$1" || fail "the field holds '$(xclip -o -selection clipboard 2>&1)', not '$1'"
 }
+
+# Message boxes are captioned with the program's name alone.
+boxes() { xdotool search --onlyvisible --name '^Brolteck/Memo$' 2>/dev/null || true; }
+
+# Waits for a box other than the last one answered, presses KEY on it and
+# waits until it is gone; sets box to its window (for a screenshot, SHOT: a
+# PNG file to take of it before the key).
+last_box=""
+answer_box() {
+    wait_for 20 sh -c "xdotool search --onlyvisible --name '^Brolteck/Memo\$' | grep -vx '${last_box:-none}'" ||
+        fail "no box came up (answered so far: ${answered:-none})"
+    box=$(boxes | grep -vx "${last_box:-none}" | head -n1)
+    xdotool windowfocus --sync "$box"
+    if [ -n "${2:-}" ]; then
+        import -window root "$2"
+    fi
+    xdotool key --clearmodifiers "$1"
+    wait_for 20 sh -c "! xdotool search --onlyvisible --name '^Brolteck/Memo\$' | grep -qx $box" ||
+        fail "the box stayed after $1"
+    last_box=$box
+    answered="${answered:-} $1"
+}

@@ -35,26 +35,7 @@ cd "$work"
 for i in $(seq 400); do printf 'headword%d\ncontent of memo %d\n\n' "$i" "$i"; done >book.txt
 before=$(md5sum <book.txt)
 
-# Message boxes are captioned with the program's name alone.
-boxes() { xdotool search --onlyvisible --name '^Brolteck/Memo$' 2>/dev/null || true; }
-
-# Waits for a box other than the last one answered, presses KEY on it and
-# waits until it is gone.
-last_box=""
-answer_box() {
-    wait_for 20 sh -c "xdotool search --onlyvisible --name '^Brolteck/Memo\$' | grep -vx '${last_box:-none}'" ||
-        fail "no box came up (answered so far: ${answered:-none})"
-    local box
-    box=$(boxes | grep -vx "${last_box:-none}" | head -n1)
-    xdotool windowfocus --sync "$box"
-    xdotool key --clearmodifiers "$1"
-    wait_for 20 sh -c "! xdotool search --onlyvisible --name '^Brolteck/Memo\$' | grep -qx $box" ||
-        fail "the box stayed after $1"
-    last_box=$box
-    answered="${answered:-} $1"
-}
-
-# The limit's own output first: this test's output may be beyond it.
+# The limit's own output first: this test's output (a trace) may be beyond it.
 (exec >run.log 2>&1 && ulimit -f 4 && exec ./brolteck-memo book.txt) &
 pid=$!
 wait_for 30 xdotool search --onlyvisible --name '^book\.txt - Brolteck/Memo$' ||

@@ -16,6 +16,7 @@ tests=(
     "window_test.sh"
     "edit_search_test.sh"
     "failed_save_test.sh"
+    "shared_book_test.sh"
     "placement_test.sh"
     "ime_test.sh fcitx5"
     "ime_test.sh ibus"

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,14 +23,19 @@ class ScriptedSeam : public UiSeam {
         QString text;
         unsigned style;
         QString details;
+        QStringList choices;  // the buttons of a choice (Choose), else empty
+        int defaultChoice = -1;
     };
+
+    // An answer to a choice that presses its default button (Enter).
+    static constexpr int kEnter = -1;
 
     ScriptedSeam() { SetSeam(this); }
     ~ScriptedSeam() override { SetSeam(nullptr); }
 
     int MessageBox(QWidget*, const QString&, const QString& text, unsigned style,
                    const QString& details) override {
-        shown.push_back({text, style, details});
+        shown.push_back({text, style, details, {}, -1});
         if ((style & 0x0F) == MB_OK) {
             return IDOK;
         }
@@ -40,6 +46,21 @@ class ScriptedSeam : public UiSeam {
         int answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+
+    int Choose(QWidget*, const QString&, const QString& text, const QString& details,
+               const QStringList& choices, int defaultChoice, int escapeChoice) override {
+        shown.push_back({text, MB_ICONQUESTION, details, choices, defaultChoice});
+        if (whileChoosing) {
+            whileChoosing();  // what happens while the user reads the question
+        }
+        if (chosen.empty()) {
+            ADD_FAILURE() << "unexpected choice: " << text.toStdString();
+            return escapeChoice;
+        }
+        const int answer = chosen.front();
+        chosen.pop_front();
+        return answer == kEnter ? defaultChoice : answer;
     }
 
     QString GetOpenFileName(QWidget*, const QString& filter) override {
@@ -86,10 +107,12 @@ class ScriptedSeam : public UiSeam {
     void Reset() {
         shown.clear();
         answers.clear();
+        chosen.clear();
         openNames.clear();
         saveNames.clear();
         savePresets.clear();
         started.clear();
+        whileChoosing = nullptr;
     }
 
     // The texts shown, in order.
@@ -103,7 +126,9 @@ class ScriptedSeam : public UiSeam {
 
     std::vector<Shown> shown;
     std::deque<int> answers;
-    std::deque<QString> openNames;  // an empty name cancels
+    std::deque<int> chosen;               // answers to choices: button indexes, or kEnter
+    std::function<void()> whileChoosing;  // runs while a choice is shown
+    std::deque<QString> openNames;        // an empty name cancels
     std::deque<QString> saveNames;
     QStringList savePresets;
     QStringList filters;                     // of the file dialogs, in order
