@@ -13,7 +13,9 @@
 // The flag it returns tells whether a dialog came.
 inline std::shared_ptr<bool> AnswerNextDialog(std::function<void(QDialog*)> answer) {
     auto answered = std::make_shared<bool>(false);
-    auto* timer = new QTimer;
+    // Owned by the application: a command that opens no dialog ends its
+    // test before the tries run out, and the timer must not outlive it as a leak.
+    auto* timer = new QTimer(QApplication::instance());
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, answer, answered] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
