@@ -254,6 +254,19 @@ ime_focus_moved() {
     [ -n "$now" ] && [ "$now" != "$1" ]
 }
 
+# Waits until the program has handled the keys sent so far and the input
+# method the calls they caused: after a Tab, say, the program moves its input
+# context to another widget, and a key typed before the input method has seen
+# that move may be lost. The program must own the clipboard (as after
+# copy_field): its answer to a clipboard read tells that it has handled the
+# X events before; the input method's answer to a call of ours, sent after
+# that, tells that it has handled the program's calls.
+ime_sync() {
+    xclip -o -selection clipboard >/dev/null 2>&1 || fail "the clipboard does not answer"
+    ime_focused_context >/dev/null
+    xclip -o -selection clipboard >/dev/null 2>&1 || fail "the clipboard does not answer"
+}
+
 # Waits until the program shows the preedit TEXT typed last: keys reach the
 # input method asynchronously, and a mouse click sent before that would
 # overtake them. The program must own the clipboard (as after copy_field):

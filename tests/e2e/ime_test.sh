@@ -115,6 +115,7 @@ still_open 'メモの編集' "the Return that committed the headword closed the 
 pass "the Return that commits a conversion does not press OK"
 
 xdotool key Tab
+ime_sync
 ime_type nihongomemo
 xdotool key space Return
 ime_type memo
