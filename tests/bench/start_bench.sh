@@ -65,7 +65,7 @@ collation=ja_JP.UTF-8
 # The program keeps its settings beside itself: a copy in the work folder.
 cp build/release/app/brolteck-memo "$work/brolteck-memo"
 name=$(basename "$book")
-title="^${name//./\\.} - Brolteck/Memo\$"
+title="$name - Brolteck/Memo"
 
 since() { awk -v s="$1" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.3f", e - s }'; }
 
@@ -86,15 +86,16 @@ for ((run = 1; run <= reps; run++)); do
     start=$EPOCHREALTIME
     LC_ALL=$collation "$work/brolteck-memo" "$book" 2>"$work/run.log" &
     pid=$!
+    deadline=$((SECONDS + 30))
     until wid=$(xdotool search --onlyvisible --name 'Brolteck/Memo$' 2>/dev/null | head -n1) && [ -n "$wid" ]; do
         kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/run.log")"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no window within 30 s"
         sleep 0.01
     done
     shown=$(since "$start")
-    until xdotool getwindowname "$wid" 2>/dev/null | grep -q "$title"; do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/run.log")"
-        [ "$(since "$start" | cut -d. -f1)" -lt 30 ] || fail "the book was not taken within 30 s"
-        sleep 0.01
+    until [[ "$(xdotool getwindowname "$wid" 2>/dev/null)" == "$title" ]]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "the book was not taken within 30 s"
+        sleep 0.005
     done
     taken=$(since "$start")
     while :; do
@@ -103,7 +104,7 @@ for ((run = 1; run <= reps; run++)); do
         if awk -v m="${darkest:-1}" 'BEGIN { exit !(m < 0.5) }'; then
             break
         fi
-        [ "$(since "$start" | cut -d. -f1)" -lt 30 ] || fail "no rows drawn within 30 s"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no rows drawn within 30 s"
     done
     drawn=$(since "$start")
     shot=$(since "$before")
