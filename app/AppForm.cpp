@@ -53,6 +53,7 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
         DocumentFlow::Hooks{[this] { UpdateTitle(); }, [this] { KeepSelectedHeadword(); },
                             [this] { ShowReplacedBook(); }});
     diskWatch = new DiskWatch([this] { LookAtDisk(); }, this);
+    loader = std::make_unique<BookLoader>([this] { TakeLoadedBook(); });
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 

@@ -9,6 +9,7 @@
 //   AppFormActions.cpp    the action table, menus, tool bar, enabled states
 //   AppFormCommands.cpp   what each command does
 //   AppFormDocument.cpp   start, the document flows, closing, settings
+//   AppFormLoad.cpp       opening a book, read on another thread
 //   AppFormList.cpp       the headword list, the memo view, the status bar
 
 #include <QMainWindow>
@@ -54,7 +55,14 @@ class TBroltMemoAppForm : public QMainWindow {
     // The document flows that the commands share.
     void UpdateTitle();
     void NewDocument();
-    bool OpenDocument(const std::string& path);
+    // Starts reading the book at `path` on another thread, in place of any
+    // book being read; the window stays usable meanwhile, with the busy
+    // cursor, and the commands that act on the book wait. The book is taken
+    // (or the failure shown) once no dialog or menu is open; BookOpened then
+    // tells how it went.
+    void OpenDocument(const std::string& path);
+    // A book is being read.
+    bool Loading() const;
     SaveResult SaveDocument(bool useCurrentName);
     bool QuerySaveModified();
 
@@ -93,6 +101,11 @@ class TBroltMemoAppForm : public QMainWindow {
     // Recomputes the enabled states of the actions (the update handlers).
     void UpdateActions();
 
+  signals:
+    // An open has ended: the book was read and taken, or the failure shown.
+    // Not for an open that another one replaced, or that closing dropped.
+    void BookOpened(bool read);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -103,7 +116,7 @@ class TBroltMemoAppForm : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    friend class MainWindowTest;  // reaches a command past its enabling rule
+    friend class MainWindowTest;  // reaches commands past their rules, and the loader
     struct ActionRow;
     static const std::vector<ActionRow>& ActionTable();
 
@@ -166,6 +179,10 @@ class TBroltMemoAppForm : public QMainWindow {
     bool FormCloseQuery();
     void FormClose();
 
+    // AppFormLoad.cpp
+    // Takes the book the loader has read, or shows why it could not.
+    void TakeLoadedBook();
+
     // AppFormList.cpp
     void BeginListRefill();
     void EndListRefill();
@@ -184,6 +201,7 @@ class TBroltMemoAppForm : public QMainWindow {
     bool refillingList = false;
     std::unique_ptr<RecentUsedFilesMenu> recentFiles;
     std::unique_ptr<DocumentFlow> flow;
+    std::unique_ptr<BookLoader> loader;
     DiskWatch* diskWatch = nullptr;  // a child of the window
     std::string keptHeadword;        // see KeepSelectedHeadword
 

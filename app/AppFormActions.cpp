@@ -37,17 +37,23 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
     using W = TBroltMemoAppForm;
     using Rule = bool (*)(const W&);
     const Rule always = nullptr;
-    const Rule hits = [](const W& w) { return !w.search.Empty(); };
-    const Rule selected = [](const W& w) { return w.SelectedRow() >= 0; };
+    // While a book is being read, nothing changes, saves or searches the
+    // book it is about to replace.
+    const Rule settled = [](const W& w) { return !w.Loading(); };
+    const Rule hits = [](const W& w) { return !w.Loading() && !w.search.Empty(); };
+    const Rule selected = [](const W& w) { return !w.Loading() && w.SelectedRow() >= 0; };
     static const std::vector<ActionRow> rows = {
         {ActionRow::Action, &W::actNew, "actNew", "新規作成(&N)", "新規作成", "新規作成する", "new",
          "Ctrl+N",
-         [](const W& w) { return !w.memoDoc.FileName().empty() || w.memoDoc.GetModified(); },
+         [](const W& w) {
+             return !w.Loading() && (!w.memoDoc.FileName().empty() || w.memoDoc.GetModified());
+         },
          nullptr, &W::actNewExecute},
         {ActionRow::Action, &W::actOpen, "actOpen", "開く(&O)...", "開く", "既存の文書を開く",
          "open", "Ctrl+O", always, nullptr, &W::actOpenExecute},
         {ActionRow::Action, &W::actSave, "actSave", "保存(&S)", "保存", "変更を保存する", "save",
-         "Ctrl+S", [](const W& w) { return w.memoDoc.GetModified(); }, nullptr, &W::actSaveExecute},
+         "Ctrl+S", [](const W& w) { return !w.Loading() && w.memoDoc.GetModified(); }, nullptr,
+         &W::actSaveExecute},
         {ActionRow::Action, &W::actCopy, "actCopy", "コピー(&C)", "コピー",
          "選択されているメモ／テキストをクリップボードにコピーする", "copy", "Ctrl+C",
          [](const W& w) {
@@ -56,20 +62,22 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          },
          nullptr, &W::actCopyExecute},
         {ActionRow::Action, &W::actUndo, "actUndo", "元に戻す(&U)", "元に戻す",
-         "直前の操作を取り消す", "undo", "Ctrl+Z", [](const W& w) { return w.memoDoc.CanUndo(); },
-         nullptr, &W::actUndoExecute},
+         "直前の操作を取り消す", "undo", "Ctrl+Z",
+         [](const W& w) { return !w.Loading() && w.memoDoc.CanUndo(); }, nullptr,
+         &W::actUndoExecute},
         {ActionRow::Action, &W::actRedo, "actRedo", "やり直し(&R)", "やり直し",
          "取り消した動作を再実行する", "redo", "Ctrl+Y",
-         [](const W& w) { return w.memoDoc.CanRedo(); }, nullptr, &W::actRedoExecute},
+         [](const W& w) { return !w.Loading() && w.memoDoc.CanRedo(); }, nullptr,
+         &W::actRedoExecute},
         {ActionRow::Action, &W::actFind, "actFind", "検索(&F)...", "検索", "検索する", "find",
-         "Ctrl+F", [](const W& w) { return w.entryModel->rowCount() > 0; }, nullptr,
+         "Ctrl+F", [](const W& w) { return !w.Loading() && w.entryModel->rowCount() > 0; }, nullptr,
          &W::actFindExecute},
         {ActionRow::Action, &W::actFindNext, "actFindNext", "次を検索(&N)", "次を検索",
          "次の検索項目を表示する", "find-next", "F3", hits, nullptr, &W::actFindNextExecute},
         {ActionRow::Action, &W::actFindPrev, "actFindPrev", "前を検索", "前を検索",
          "前の検索項目を表示する", "find-prev", "Shift+F3", hits, nullptr, &W::actFindPrevExecute},
         {ActionRow::Action, &W::actAddMemo, "actAddMemo", "追加(&A)...", "追加", "メモを追加する",
-         "add-memo", "Ins", always, nullptr, &W::actAddMemoExecute},
+         "add-memo", "Ins", settled, nullptr, &W::actAddMemoExecute},
         {ActionRow::Action, &W::actEditMemo, "actEditMemo", "編集(&E)...", "編集", "メモを編集する",
          "edit-memo", "Ctrl+M", selected, nullptr, &W::actEditMemoExecute},
         {ActionRow::Action, &W::actDelMemo, "actDelMemo", "削除(&D)...", "削除", "メモを削除する",
@@ -80,7 +88,7 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          &W::actOpenStrExecute},
 
         {ActionRow::Item, &W::SaveAsItem, "SaveAsItem", "名前を付けて保存(&A)...", nullptr,
-         "現在のファイルに名前を付けて保存する", nullptr, "Ctrl+Shift+S", always, nullptr,
+         "現在のファイルに名前を付けて保存する", nullptr, "Ctrl+Shift+S", settled, nullptr,
          &W::SaveAsItemClick},
         {ActionRow::Item, &W::SettingItem, "SettingItem", "設定(&P)...", nullptr,
          "動作環境を設定する", nullptr, "", always, nullptr, &W::SettingItemClick},
@@ -95,7 +103,7 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
         {ActionRow::Item, &W::ResetFindItem, "ResetFindItem", "検索結果のクリア(&R)", nullptr,
          "検索結果をクリアする", nullptr, "", hits, nullptr, &W::ResetFindItemClick},
         {ActionRow::Item, &W::EditTemplateItem, "EditTemplateItem", "テンプレートの編集(&T)...",
-         nullptr, "メモ追加時のテンプレートを編集する", nullptr, "", always, nullptr,
+         nullptr, "メモ追加時のテンプレートを編集する", nullptr, "", settled, nullptr,
          &W::EditTemplateItemClick},
         {ActionRow::Item, &W::AboutItem, "AboutItem", "バージョン情報(&A)...", nullptr,
          "バージョン情報を表示する", nullptr, "F1", always, nullptr, &W::AboutItemClick},

@@ -262,9 +262,9 @@ void TBroltMemoAppForm::AboutItemClick() {
 }
 
 void TBroltMemoAppForm::treeEntryWordDblClick() {
-    if (SelectedRow() >= 0) {
-        EditMemoWithDialog(false);
-    }
+    // As its rule allows, asked right now: a disabled action does not run.
+    UpdateActions();
+    actEditMemo->trigger();
 }
 
 void TBroltMemoAppForm::ShowEntryPopup(const QPoint& pos) {

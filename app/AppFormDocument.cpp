@@ -59,24 +59,15 @@ void TBroltMemoAppForm::NewDocument() {
     ClearSearch();
 }
 
-bool TBroltMemoAppForm::OpenDocument(const std::string& path) {
-    const bool opened = flow->Open(path);
-    if (opened) {
-        // A search in force is the new book's: its hits, never the old one's.
-        search.Rerun(memoDoc.Data());
-    }
-    RefreshEntryList(true);
-    return opened;
-}
-
 SaveResult TBroltMemoAppForm::SaveDocument(bool useCurrentName) {
     return flow->Save(useCurrentName);
 }
 
 void TBroltMemoAppForm::LookAtDisk() {
     // Never under a modal dialog or box: the edit dialog works on the book
-    // as it is. Closing it activates the window, which looks then.
-    if (QApplication::activeModalWidget()) {
+    // as it is. Closing it activates the window, which looks then. Nor while
+    // a book is being read: it replaces this one, and is looked at when taken.
+    if (QApplication::activeModalWidget() || Loading()) {
         return;
     }
     if (flow->LookAtDisk()) {
@@ -120,6 +111,7 @@ bool TBroltMemoAppForm::FormCloseQuery() {
 }
 
 void TBroltMemoAppForm::FormClose() {
+    loader->Cancel();  // a book still being read is not wanted any more
     // A settings file that cannot be written is reported, but does not keep
     // the user from quitting.
     try {

@@ -84,18 +84,22 @@ void DocumentFlow::New() {
     notice = DiskNotice::None;
 }
 
-bool DocumentFlow::Open(const std::string& path) {
+std::string DocumentFlow::OpenTarget(const std::string& path) {
+    path_string resolved(path);
+    resolved.resolve_disk_name();  // a missing file fails in the read
+    return std::string(resolved);
+}
+
+bool DocumentFlow::Opened(BookLoader::Loaded& loaded) {
     Running running(busy);
     try {
-        WaitCursor cursor;
-        path_string resolved(path);
-        resolved.resolve_disk_name();  // a missing file fails in Open below
-        MemoLoadReport report;
-        const std::size_t duplicates = document.Open(resolved, &report);
+        if (loaded.error) {
+            std::rethrow_exception(loaded.error);
+        }
+        document.Adopt(loaded.path, *loaded.book);
         notice = DiskNotice::None;
-        cursor.Restore();
-        ReportOddities(duplicates, report, resolved);
-        recentFiles.AddFile(resolved);
+        ReportOddities(loaded.book->report.duplicates, loaded.book->report, loaded.path);
+        recentFiles.AddFile(loaded.path);
         return true;
     } catch (const std::exception& e) {
         ShowException(e);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BookLoader.h"
 #include "memo/BroltMemoDoc.h"
 
 class QWidget;
@@ -66,9 +67,14 @@ class DocumentFlow {
     // Makes the book new and unnamed.
     void New();
 
-    // Reads `path` (made absolute) into the book; shows what went wrong, or
-    // what is odd about the file. True when the book was read.
-    bool Open(const std::string& path);
+    // Opening is two steps, so that a large book can be read on another
+    // thread while the window stays responsive (BookLoader): the name to
+    // read, `path` made absolute with its file name as stored on disk; then
+    // the book read from it, taken as the open one. Opened shows what went
+    // wrong, or what is odd about the file; true when the book was taken
+    // (`loaded.book` then holds the previous one).
+    static std::string OpenTarget(const std::string& path);
+    bool Opened(BookLoader::Loaded& loaded);
 
     // With `useCurrentName`, saves over the book's own file (its previous
     // version becomes the backup); an unnamed book asks for a name, which
@@ -91,6 +97,8 @@ class DocumentFlow {
     // changes. Does nothing while a flow is running.
     bool LookAtDisk();
     DiskNotice Notice() const { return notice; }
+    // A flow is running: its questions run the event loop.
+    bool Busy() const { return busy; }
     // Why the file could not be read again (Unreadable).
     const QString& NoticeReason() const { return noticeReason; }
 

@@ -3,7 +3,8 @@
 # and 1,000,000 memos, beside floors measured in the same run on the same
 # files: `wc -l` for reading, `grep -F -c` for searching, `cp` for saving.
 # Prints the median of several runs and the peak memory, and checks the
-# targets on the 1,000,000-memo book. Two books made to be hard to search
+# targets on the 1,000,000-memo book, the window's start on it included
+# (tests/bench/start_bench.sh). Two books made to be hard to search
 # come too: one memo whose content is a 200 KB line of "ぁ" (82 9F), and 100
 # such memos, searched for the bytes 9F 82, which stand at every other byte
 # of those lines, always across two characters.
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
         --sizes) sizes="$2"; shift 2 ;;
         --regenerate) regenerate=1; shift ;;
         --model-steps) model_steps="$2"; shift 2 ;;
-        -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
         *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -223,6 +224,18 @@ for lines in 1 100; do
     grep_s=$(floor_time grep -F -c "$crossing_sj" "$book")
     row "crossing$lines" "find (no hit)" "$(run_bench find "$book" "$crossing" --reps "$reps")" grep "$grep_s" 2 ""
 done
+
+# The window's start on the largest book, measured from outside under Xvfb.
+if [[ " $sizes " == *" $big "* ]]; then
+    echo
+    if command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
+        checked=$((checked + 1))
+        bash tests/bench/start_bench.sh --reps "$reps" "$data/book-$big.txt" ||
+            failures=$((failures + 1))
+    else
+        echo "start of the window: skipped (needs Xvfb, xdotool and ImageMagick's import)"
+    fi
+fi
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -f "$data/floor.out" "$data/load.out" "$data/cp-floor.txt" "$data/saved.txt" \

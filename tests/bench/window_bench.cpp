@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -53,6 +54,17 @@ double Ms(Clock::duration d) {
 // Paints the list now, as the screen would show it.
 void Paint(QListView* list) {
     list->viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+// Books are read on another thread: waits until the window has taken one,
+// and has looked at its file once more, as it does then.
+void WaitForBook(TBroltMemoAppForm& window) {
+    if (window.Loading()) {
+        QEventLoop loop;
+        QObject::connect(&window, &TBroltMemoAppForm::BookOpened, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     QCoreApplication::processEvents();
 }
 
@@ -113,6 +125,7 @@ int main(int argc, char** argv) {
     window.FormCreate({QString::fromLocal8Bit(argv[1])});
     window.show();
     auto* list = window.findChild<QListView*>("treeEntryWord");
+    WaitForBook(window);
     Paint(list);
     const double shown = Ms(Clock::now() - start);
     const int rows = list->model()->rowCount();
@@ -228,6 +241,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.OpenDocument(shared.toStdString());
+    WaitForBook(window);
     std::vector<double> look;
     for (int i = 0; i < 1000; ++i) {
         const Clock::time_point t = Clock::now();
@@ -284,6 +298,7 @@ int main(int argc, char** argv) {
         }
     }
     window.OpenDocument(small.toStdString());
+    WaitForBook(window);
     BroltMemoDoc smallDoc;
     smallDoc.Open(smallCore.toStdString());
     std::vector<double> flowAdds;
@@ -307,6 +322,7 @@ int main(int argc, char** argv) {
     // 100 memos changed in the window and 100 others by another program:
     // Ctrl+S to the message shown (the list shown again first).
     window.OpenDocument(shared.toStdString());
+    WaitForBook(window);
     std::vector<double> merged;
     for (int i = 0; i < 3; ++i) {
         const std::string round = std::to_string(i) + "\n";

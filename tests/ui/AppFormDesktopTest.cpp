@@ -137,6 +137,7 @@ TEST_F(DesktopTest, AFileDroppedOnTheWindowOpensAfterTheQuestion) {
     Select("りんご");
     seam.answers = {IDNO};
     EXPECT_TRUE(Drop({other, third}, Content()->viewport()));
+    ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(w.Document().FileName(), Path("other.txt"));
     EXPECT_EQ(Headwords(), std::vector<std::string>{"z"});
     ASSERT_EQ(seam.started.size(), 1u);

@@ -51,7 +51,7 @@ TEST_F(AppFormTest, ReadOnlyBookIsShownAndNeverReplacedUnasked) {
 }
 
 TEST_F(AppFormTest, FileErrorsNameTheFileAndTheSystemsReason) {
-    TBroltMemoAppForm& w = Start();
+    Start();
     const std::string pipe = Path("pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     struct Case {
@@ -64,7 +64,7 @@ TEST_F(AppFormTest, FileErrorsNameTheFileAndTheSystemsReason) {
     };
     for (const Case& c : cases) {
         seam.Reset();
-        EXPECT_FALSE(w.OpenDocument(c.path));
+        EXPECT_FALSE(OpenBook(c.path));
         ASSERT_EQ(seam.shown.size(), 1u);
         EXPECT_EQ(seam.shown[0].text, Msg(13));  // the message text as it stands
         EXPECT_EQ(seam.shown[0].style, 0x30u);
@@ -80,8 +80,8 @@ TEST_F(AppFormTest, FileThatIsNoMemoBookIsReportedWhenOpened) {
         "\x7F"
         "ELF\0\0\x80\x01\n\xFD",
         10);
-    TBroltMemoAppForm& w = Start();
-    EXPECT_TRUE(w.OpenDocument(binary));
+    Start();
+    EXPECT_TRUE(OpenBook(binary));
     ASSERT_EQ(seam.shown.size(), 1u);
     const QString text = seam.shown[0].text;
     EXPECT_TRUE(text.contains("NUL バイト: 2 個")) << text.toStdString();
@@ -91,7 +91,7 @@ TEST_F(AppFormTest, FileThatIsNoMemoBookIsReportedWhenOpened) {
     EXPECT_EQ(seam.shown[0].details, FromPath(binary));
 
     seam.Reset();
-    EXPECT_TRUE(w.OpenDocument(WriteBook("memo.txt", "りんご\n赤い。\n\n")));
+    EXPECT_TRUE(OpenBook(WriteBook("memo.txt", "りんご\n赤い。\n\n")));
     EXPECT_TRUE(seam.shown.empty());
 }
 

@@ -7,9 +7,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -52,11 +55,33 @@ class AppFormTest : public ::testing::Test {
 
     IniFile& Ini() { return GetIniFile(); }
 
-    // A new window, started like the program starts it.
+    // A new window, started like the program starts it; returns once the
+    // book it opens at start is read (or its failure shown).
     TBroltMemoAppForm& Start(const QStringList& arguments = {}) {
         window = std::make_unique<TBroltMemoAppForm>();
         window->FormCreate(arguments);
+        EXPECT_TRUE(WaitForLoad());
         return *window;
+    }
+
+    // Runs the event loop until `done`, for five seconds at most.
+    static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+
+    // Waits until the window reads no book (books are read on another thread).
+    bool WaitForLoad() {
+        return WaitFor([this] { return !window->Loading(); });
+    }
+
+    // Opens `path` as the window's commands do and waits for the open to
+    // end; true when the book was read and taken.
+    bool OpenBook(const std::string& path) {
+        std::optional<bool> read;
+        const QMetaObject::Connection ended = QObject::connect(
+            window.get(), &TBroltMemoAppForm::BookOpened, [&read](bool ok) { read = ok; });
+        window->OpenDocument(path);
+        EXPECT_TRUE(WaitFor([&read] { return read.has_value(); })) << "no end of opening " << path;
+        QObject::disconnect(ended);
+        return read.value_or(false);
     }
 
     // Memo texts as the window holds them: CP932 bytes.

@@ -26,7 +26,7 @@ TEST_F(AppFormTest, TitleFollowsTheDocumentsFileName) {
     TBroltMemoAppForm& w = Start();
     EXPECT_EQ(w.windowTitle(), Title("新規"));
     const std::string book = WriteBook("予定.txt", kBook);
-    ASSERT_TRUE(w.OpenDocument(book));
+    ASSERT_TRUE(OpenBook(book));
     EXPECT_EQ(w.windowTitle(), Title("予定.txt"));
     // Saving under another name: the title follows; a modification does not show.
     w.Document().SubmitSetMemo(Cp("x"), Cp("y"));
@@ -79,7 +79,7 @@ TEST_F(AppFormTest, AFailedOpenKeepsThePreviousBook) {
     const std::string a = WriteBook("a.txt", kBook);
     TBroltMemoAppForm& w = Start({QString::fromStdString(a)});
     auto* list = w.findChild<QListView*>("treeEntryWord");
-    EXPECT_FALSE(w.OpenDocument(Path("nothing.txt")));
+    EXPECT_FALSE(OpenBook(Path("nothing.txt")));
     EXPECT_EQ(seam.Texts(), QStringList{Msg(13)});
     EXPECT_EQ(w.Document().FileName(), a);
     EXPECT_EQ(list->model()->rowCount(), 3);
@@ -88,8 +88,8 @@ TEST_F(AppFormTest, AFailedOpenKeepsThePreviousBook) {
 }
 
 TEST_F(AppFormTest, DuplicateHeadwordsAreReportedAfterLoading) {
-    TBroltMemoAppForm& w = Start();
-    EXPECT_TRUE(w.OpenDocument(WriteBook("dup.txt", "a\n1\n\na\n2\n\n")));
+    Start();
+    EXPECT_TRUE(OpenBook(WriteBook("dup.txt", "a\n1\n\na\n2\n\n")));
     ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_EQ(seam.shown[0].text, Msg(20));
     EXPECT_EQ(seam.shown[0].style, 0x40u);
@@ -310,7 +310,7 @@ TEST_F(AppFormTest, FileActionsFollowTheirEnablingRules) {
     w.UpdateActions();
     EXPECT_FALSE(actNew->isEnabled());
     // An opened, unmodified book: New yes, Save no.
-    w.OpenDocument(WriteBook("a.txt", kBook));
+    OpenBook(WriteBook("a.txt", kBook));
     w.UpdateActions();
     EXPECT_TRUE(actNew->isEnabled());
     EXPECT_FALSE(actSave->isEnabled());
@@ -358,7 +358,7 @@ TEST_F(AppFormTest, ARecentFileClickOpensTheClickedFileAlsoAfterSavingAnUnnamedB
     const std::string c = WriteBook("c.txt", kBook);
     TBroltMemoAppForm& w = Start();
     for (const std::string& path : {c, b, a}) {
-        ASSERT_TRUE(w.OpenDocument(path));
+        ASSERT_TRUE(OpenBook(path));
     }
     w.NewDocument();
     w.RefreshEntryList(true);
@@ -374,6 +374,7 @@ TEST_F(AppFormTest, ARecentFileClickOpensTheClickedFileAlsoAfterSavingAnUnnamedB
     seam.answers = {IDYES};
     seam.saveNames = {QString::fromStdString(Path("x.txt"))};
     entry->trigger();
+    ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(w.Document().FileName(), b);
     EXPECT_EQ(w.windowTitle(), Title("b.txt"));
     EXPECT_TRUE(std::filesystem::exists(Path("x.txt")));

@@ -157,7 +157,7 @@ TEST_F(SearchTest, OpeningAnotherBookRunsTheSearchOnIt) {
     TBroltMemoAppForm& w = StartWith(kBook);
     Find("流星");
     // B was a hit in the old book, but not here; z is one here.
-    w.OpenDocument(WriteBook("other.txt", "B\nother\n\nz\n流星群\n\n"));
+    OpenBook(WriteBook("other.txt", "B\nother\n\nz\n流星群\n\n"));
     EXPECT_EQ(w.FindText(), Cp("流星"));
     EXPECT_EQ(Marked(), std::vector<std::string>{"z"});
     EXPECT_EQ(Selected(), "");
@@ -165,14 +165,14 @@ TEST_F(SearchTest, OpeningAnotherBookRunsTheSearchOnIt) {
     EXPECT_EQ(Selected(), "z");
     EXPECT_TRUE(Step(false));  // no old hit to step to
     // A book without a hit: nothing marked, nothing to step to.
-    w.OpenDocument(WriteBook("none.txt", "B\nother\n\n"));
+    OpenBook(WriteBook("none.txt", "B\nother\n\n"));
     EXPECT_TRUE(Marked().empty());
     for (const char* name : {"actFindNext", "actFindPrev", "ResetFindItem"}) {
         EXPECT_FALSE(Enabled(name)) << name;
     }
     // A failed open keeps the book and its hits.
-    w.OpenDocument(WriteBook("again.txt", "z\n流星\n\n"));
-    EXPECT_FALSE(w.OpenDocument(Path("missing.txt")));
+    OpenBook(WriteBook("again.txt", "z\n流星\n\n"));
+    EXPECT_FALSE(OpenBook(Path("missing.txt")));
     EXPECT_EQ(Marked(), std::vector<std::string>{"z"});
     EXPECT_TRUE(Enabled("actFindNext"));
 }

@@ -80,6 +80,10 @@ class MainWindowTest : public AppFormTest {
 
     // The copy command itself, as if its rule had let it run.
     void CopyPastTheRule() { window->actCopyExecute(); }
+    // A double click on the list (or Enter there), as the window handles it.
+    void DoubleClickList() { window->treeEntryWordDblClick(); }
+    // The book being read is there, waiting to be taken.
+    bool BookReadNotTaken() { return window->loader->Ready(); }
 
     static QString Clipboard() { return QGuiApplication::clipboard()->text(); }
 };

@@ -10,7 +10,6 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -69,18 +68,6 @@ class SharedBookWindowTest : public MainWindowTest {
     QLabel* Notice(const char* name) { return window->findChild<QLabel*>(name); }
     bool Shows(const char* name) { return !Notice(name)->isHidden(); }
     QString StatusMessage() { return window->statusBar()->currentMessage(); }
-
-    // Runs the event loop until `done`, for five seconds at most.
-    static bool WaitFor(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            QTest::qWait(10);
-        }
-        return true;
-    }
 };
 
 // Ctrl+S, and Save As to the book's own name, merge what another program
@@ -344,9 +331,7 @@ TEST_F(SharedBookWindowTest, TheWatchFollowsASymbolicLinkToItsTarget) {
     fs::create_directory(Path("sync"));
     WriteBook("sync/book.txt", kBook);
     fs::create_symlink(Path("sync/book.txt"), Book());
-    window = std::make_unique<TBroltMemoAppForm>();
-    window->FormCreate({FromPath(Book())});
-    window->show();
+    Start({FromPath(Book())}).show();
     OutsideSets("date", "brown\n");
     EXPECT_TRUE(fs::is_symlink(Book()));
     EXPECT_TRUE(WaitFor([this] { return RowOf("date") >= 0; }));
