@@ -62,7 +62,7 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          "取り消した動作を再実行する", "redo", "Ctrl+Y",
          [](const W& w) { return w.memoDoc.CanRedo(); }, nullptr, &W::actRedoExecute},
         {ActionRow::Action, &W::actFind, "actFind", "検索(&F)...", "検索", "検索する", "find",
-         "Ctrl+F", [](const W& w) { return w.entryModel->rowCount() > 0; }, nullptr,
+         "Ctrl+F", [](const W& w) { return w.entryModel->StoreRows() > 0; }, nullptr,
          &W::actFindExecute},
         {ActionRow::Action, &W::actFindNext, "actFindNext", "次を検索(&N)", "次を検索",
          "次の検索項目を表示する", "find-next", "F3", hits, nullptr, &W::actFindNextExecute},
