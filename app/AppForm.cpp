@@ -134,6 +134,9 @@ void TBroltMemoAppForm::BuildWidgets() {
     bar->setObjectName("StatusBar");
     bar->setSizeGripEnabled(false);
     statusPanels = std::make_unique<StatusPanels>(bar);
+
+    // The keys go to the list at start, not to the search field before it.
+    treeEntryWord->setFocus();
 }
 
 void TBroltMemoAppForm::closeEvent(QCloseEvent* event) {

@@ -323,8 +323,8 @@ TEST(OccurrenceRanges, PositionsInTheTextTheViewShows) {
 
 TEST_F(SearchFieldTest, CtrlKAndSlashPutTheCursorInTheFieldWithItsTextSelected) {
     StartActive();
+    EXPECT_TRUE(List()->hasFocus());  // at start, not the field before it
     Field()->setText("abc");
-    List()->setFocus();
     QTest::keyClick(List(), Qt::Key_Slash);
     EXPECT_TRUE(Field()->hasFocus());
     EXPECT_EQ(Field()->selectedText(), "abc");
