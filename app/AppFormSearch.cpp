@@ -60,7 +60,9 @@ void TBroltMemoAppForm::StepToFoundWord(bool backward) {
 }
 
 void TBroltMemoAppForm::ClearSearch() {
-    search.Clear();
+    SearchHits::Found released;
+    search.Clear(&released);
+    typedSearch->Dispose(std::move(released));
     ShowSearchInField();
     MarkFoundWords(false);
 }
@@ -144,11 +146,12 @@ void TBroltMemoAppForm::SearchFieldText(const std::string& text) {
 void TBroltMemoAppForm::SearchFieldFound(SearchHits::Found&& found) {
     if (found.revision != memoDoc.Data().Revision()) {
         // The book changed meanwhile: the positions are not its own.
-        typedSearch->Start(memoDoc.Data().Snapshot(), std::move(found.text));
-        return;
+        typedSearch->Start(memoDoc.Data().Snapshot(), found.text);
+    } else {
+        search.Adopt(found);
+        MarkFoundWords(true);
     }
-    search.Adopt(std::move(found));
-    MarkFoundWords(true);
+    typedSearch->Dispose(std::move(found));
 }
 
 void TBroltMemoAppForm::SearchFieldEscape() {

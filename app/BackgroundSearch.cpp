@@ -34,30 +34,42 @@ void BackgroundSearch::Cancel() {
     running.request_stop();
 }
 
+void BackgroundSearch::Dispose(SearchHits::Found&& garbage) {
+    {
+        std::lock_guard lock(mutex);
+        trash.push_back(std::move(garbage));
+    }
+    wake.notify_one();
+}
+
 void BackgroundSearch::Work(std::stop_token quit) {
     std::unique_lock lock(mutex);
-    while (wake.wait(lock, quit, [this] { return next.has_value(); }) && !quit.stop_requested()) {
-        Job job = std::move(*next);
-        next.reset();
+    while (wake.wait(lock, quit, [this] { return next || !trash.empty(); })) {
+        std::vector<SearchHits::Found> garbage = std::exchange(trash, {});
+        std::optional<Job> job = std::exchange(next, std::nullopt);
         running = std::stop_source();
         std::stop_source stop = running;
         lock.unlock();
-        std::stop_callback quitting(quit, [&stop] { stop.request_stop(); });
-        auto found = std::make_shared<SearchHits::Found>();
-        if (SearchHits::Find(job.book, std::move(job.text), stop.get_token(), *found)) {
-            // Back on the receiver's thread, unless this object is gone by then.
-            QMetaObject::invokeMethod(
-                this, [this, id = job.id, found] { Deliver(id, std::move(*found)); },
-                Qt::QueuedConnection);
+        garbage.clear();
+        if (job && !quit.stop_requested()) {
+            std::stop_callback quitting(quit, [&stop] { stop.request_stop(); });
+            auto found = std::make_shared<SearchHits::Found>();
+            if (SearchHits::Find(job->book, std::move(job->text), stop.get_token(), *found)) {
+                // Back on the receiver's thread, unless this object is gone by then.
+                QMetaObject::invokeMethod(
+                    this, [this, id = job->id, found] { Deliver(id, std::move(*found)); },
+                    Qt::QueuedConnection);
+            }
         }
-        job = Job();  // the snapshot goes here, not on the receiver's thread
+        job.reset();  // the snapshot goes here, not on the receiver's thread
         lock.lock();
     }
 }
 
 void BackgroundSearch::Deliver(std::uint64_t id, SearchHits::Found&& found) {
     if (id != latest) {
-        return;  // a later start or a cancel came meanwhile
+        Dispose(std::move(found));  // a later start or a cancel came meanwhile
+        return;
     }
     pending.reset();
     done(std::move(found));

@@ -4,8 +4,8 @@
 // the search field never waits for a search of a large book. One search at
 // a time: starting another stops the one running (it looks at its stop
 // request every thousand memos or so), and a result that a later start or
-// a cancel has made stale is dropped, never delivered. The snapshot is let
-// go of on the worker thread.
+// a cancel has made stale is dropped, never delivered. Snapshots and hits
+// are let go of on the worker thread.
 
 #include <QObject>
 
@@ -17,6 +17,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/SearchHits.h"
 #include "memo/MemoSnapshot.h"
@@ -31,6 +32,8 @@ class BackgroundSearch : public QObject {
     void Start(MemoSnapshot book, std::string text);
     // Drops the search running or waiting, if any.
     void Cancel();
+    // Frees hits on the worker thread: a million headwords take a while.
+    void Dispose(SearchHits::Found&& garbage);
     // The text of the search started and not yet delivered or dropped.
     const std::optional<std::string>& Pending() const { return pending; }
 
@@ -47,9 +50,10 @@ class BackgroundSearch : public QObject {
     std::optional<std::string> pending;  // this thread's
     std::uint64_t latest = 0;            // this thread's: the id of the latest start or cancel
 
-    std::mutex mutex;  // guards the three below
+    std::mutex mutex;  // guards the four below
     std::condition_variable_any wake;
     std::optional<Job> next;
+    std::vector<SearchHits::Found> trash;
     std::stop_source running;  // of the search the worker is on
 
     std::jthread worker;  // last: it stops and joins before the rest goes

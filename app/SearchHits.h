@@ -36,9 +36,11 @@ class SearchHits {
     // Searches again for the same text (after a change of the book).
     std::size_t Rerun(const BroltMemoData& store);
     // Takes a search made by Find on a snapshot of the store as it is now.
-    void Adopt(Found&& found);
-    // No text, no hits.
-    void Clear();
+    // `found` is left with the hits it replaced, to be freed elsewhere: a
+    // million headwords take the window's thread a while to free.
+    void Adopt(Found& found);
+    // No text, no hits; what was held goes to `released` when given.
+    void Clear(Found* released = nullptr);
 
     bool Empty() const { return words.empty(); }
     std::size_t Count() const { return words.size(); }

@@ -11,9 +11,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "app/ContentHighlight.h"
 #include "app/SearchField.h"
+#include "app/SearchHits.h"
 #include "dialogs/BmDFind.h"
+#include "memo/MemoSnapshot.h"
 #include "tests/ui/MainWindowFixture.h"
 
 namespace {
@@ -319,6 +323,27 @@ TEST(OccurrenceRanges, PositionsInTheTextTheViewShows) {
                                "A",
                                "A", 3),
               (std::vector<TextRange>{{2, 1}}));
+}
+
+TEST(SearchHits, HitsInPlainByteOrderWithTheirRowsInStoreOrder) {
+    // Headwords that share their first eight bytes, a proper prefix, and
+    // bytes above 0x7F (CP932 lead bytes).
+    BroltMemoData store;
+    for (const char* headword :
+         {"abcdefgh2", "abcdefgh", "abcdefgh10", "b", "あ", "ア", "A", "abc", "none"}) {
+        store.SetMemo(cp932::EncodeUtf8(headword), headword == std::string("none") ? "-" : "x");
+    }
+    SearchHits::Found found;
+    ASSERT_TRUE(SearchHits::Find(store.Snapshot(), "x", {}, found));
+    std::vector<std::string> sorted = found.words;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(found.words, sorted);
+    EXPECT_EQ(found.words.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(found.rows.begin(), found.rows.end()));
+    SearchHits hits;
+    hits.Run(store, "x");
+    EXPECT_EQ(hits.Words(), found.words);
+    EXPECT_EQ(hits.Rows(store), found.rows);
 }
 
 TEST_F(SearchFieldTest, CtrlKAndSlashPutTheCursorInTheFieldWithItsTextSelected) {
