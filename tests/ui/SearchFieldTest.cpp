@@ -361,6 +361,13 @@ TEST_F(SearchFieldTest, CtrlKAndSlashPutTheCursorInTheFieldWithItsTextSelected) 
     QTest::keyClick(Field(), Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(Field()->text(), "abc");
     EXPECT_EQ(Field()->selectedText(), "abc");
+    // The field's editing keys are its own, not the window's commands (Del
+    // deletes the selected memo elsewhere).
+    Select("a");
+    Field()->setCursorPosition(0);
+    QTest::keyClick(Field(), Qt::Key_Delete);
+    EXPECT_EQ(Field()->text(), "bc");
+    EXPECT_EQ(Rows(), 5);
 }
 
 TEST_F(SearchFieldTest, TheFieldShowsTheSearchInForceMadeElsewhere) {
