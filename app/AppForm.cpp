@@ -45,6 +45,7 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
     CreateActions();
     BuildMenus();
     BuildToolBar();
+    BuildSearchField();
     BuildWidgets();
     recentFiles = std::make_unique<RecentUsedFilesMenu>(
         FileMenu, SettingItem, [this](QAction* item) { RecentFileClick(item); }, 5);
@@ -134,6 +135,9 @@ void TBroltMemoAppForm::BuildWidgets() {
     bar->setObjectName("StatusBar");
     bar->setSizeGripEnabled(false);
     statusPanels = std::make_unique<StatusPanels>(bar);
+
+    // The keys go to the list at start, not to the search field before it.
+    treeEntryWord->setFocus();
 }
 
 void TBroltMemoAppForm::closeEvent(QCloseEvent* event) {
@@ -244,8 +248,14 @@ bool TBroltMemoAppForm::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::KeyPress:
             if (watched == treeEntryWord) {
-                // Enter on a row edits it, as a double click does.
                 const auto* key = static_cast<QKeyEvent*>(event);
+                // "/" goes to the search field, as in many a list.
+                if (key->key() == Qt::Key_Slash &&
+                    (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                    actFocusSearch->trigger();
+                    return true;
+                }
+                // Enter on a row edits it, as a double click does.
                 if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                     (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
                     QMetaObject::invokeMethod(

@@ -11,6 +11,8 @@
 //   AppFormDocument.cpp   start, the document flows, closing, settings
 //   AppFormLoad.cpp       opening a book, read on another thread
 //   AppFormList.cpp       the headword list, the memo view, the status bar
+//   AppFormSearch.cpp     the search in force: marks, stepping, the search
+//                         field and its searches on another thread
 
 #include <QMainWindow>
 #include <QPointer>
@@ -26,6 +28,7 @@
 #include "app/WindowPlacement.h"
 #include "memo/BroltMemoDoc.h"
 
+class BackgroundSearch;
 class DiskWatch;
 class EntryListModel;
 class HeadwordView;
@@ -39,7 +42,9 @@ class QPoint;
 class QSplitter;
 class QToolBar;
 class QWidget;
+class QToolButton;
 class RecentUsedFilesMenu;
+class SearchField;
 class StatusPanels;
 
 class TBroltMemoAppForm : public QMainWindow {
@@ -78,8 +83,10 @@ class TBroltMemoAppForm : public QMainWindow {
     void LookAtDisk();
     void AdjustStatusPanels();
     void ApplyFonts();
-    // Row of the selected headword, or -1.
+    // The store's row of the selected headword, or -1.
     int SelectedRow() const;
+    // Selects the headword of the store's row (none: -1, or a row the list
+    // does not show).
     void SelectRow(int row);
 
     // Search: runs the search text again and marks the hits; returns their number.
@@ -87,6 +94,8 @@ class TBroltMemoAppForm : public QMainWindow {
     void MarkFoundWords(bool selectFirst);
     void StepToFoundWord(bool backward);
     void ClearSearch();
+    // Shows every memo, or only the hits of the search in force.
+    void SetHitsOnly(bool on);
     const std::string& FindText() const { return search.Text(); }
     const std::vector<std::string>& FoundWords() const { return search.Words(); }
 
@@ -183,6 +192,22 @@ class TBroltMemoAppForm : public QMainWindow {
     // Takes the book the loader has read, or shows why it could not.
     void TakeLoadedBook();
 
+    // AppFormSearch.cpp
+    void BuildSearchField();
+    // What the search field asks for: a search of its text (CP932), a step
+    // to the next or previous hit, the end of the search.
+    void SearchFieldText(const std::string& text);
+    void SearchFieldFound(SearchHits::Found&& found);
+    void SearchFieldEscape();
+    // The search in force made elsewhere (the find dialog, or none) shown
+    // in the field; a search the field started is dropped.
+    void ShowSearchInField();
+    // Marks the search text in the memo shown.
+    void HighlightShownMemo();
+    // After the list's rows were reset: selects `kept` (the store's row
+    // selected before) again when the list still shows it.
+    void Reselect(int kept);
+
     // AppFormList.cpp
     void BeginListRefill();
     void EndListRefill();
@@ -197,6 +222,7 @@ class TBroltMemoAppForm : public QMainWindow {
     // The window's state.
     BroltMemoDoc memoDoc;
     SearchHits search;
+    BackgroundSearch* typedSearch = nullptr;  // a child of the window
     WindowPlacement placement{this};
     bool refillingList = false;
     std::unique_ptr<RecentUsedFilesMenu> recentFiles;
@@ -204,9 +230,12 @@ class TBroltMemoAppForm : public QMainWindow {
     std::unique_ptr<BookLoader> loader;
     DiskWatch* diskWatch = nullptr;  // a child of the window
     std::string keptHeadword;        // see KeepSelectedHeadword
+    std::string shownContent;        // the content the view shows, for its search marks
 
     // Widgets (owned by the window).
     QToolBar* tbBasic = nullptr;
+    SearchField* edtSearch = nullptr;
+    QToolButton* tbtnHitsOnly = nullptr;
     QSplitter* spltEntry = nullptr;
     QListView* treeEntryWord = nullptr;
     EntryListModel* entryModel = nullptr;
@@ -231,6 +260,7 @@ class TBroltMemoAppForm : public QMainWindow {
     QAction* actEditMemo = nullptr;
     QAction* actDelMemo = nullptr;
     QAction* actOpenStr = nullptr;
+    QAction* actFocusSearch = nullptr;  // Ctrl+K
     QAction* SaveAsItem = nullptr;
     QAction* SettingItem = nullptr;
     QAction* ExitWithCancelItem = nullptr;

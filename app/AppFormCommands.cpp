@@ -146,15 +146,16 @@ void TBroltMemoAppForm::actDelMemoExecute() {
         ShowException(e);  // nothing was deleted
         return;
     }
-    // The row goes away without a rebuild; the one below it (or above, at
-    // the end) takes the selection.
+    // The row goes away without a rebuild; the one below it in the list (or
+    // above, at the end) takes the selection.
+    const int viewRow = entryModel->ViewRow(row);
     refillingList = true;
     entryModel->RemoveRow(row);
     refillingList = false;
     const int count = entryModel->rowCount();
-    if (count > 0) {
+    if (count > 0 && viewRow >= 0) {
         treeEntryWord->selectionModel()->clearSelection();
-        SelectRow(row < count ? row : count - 1);
+        SelectRow(entryModel->StoreRow(viewRow < count ? viewRow : count - 1));
     } else {
         ShowSelectedMemo();
     }
@@ -184,6 +185,7 @@ void TBroltMemoAppForm::actFindExecute() {
         return;
     }
     search.Run(memoDoc.Data(), dialog.GetFindWord());
+    ShowSearchInField();
     MarkFoundWords(true);
     if (!search.Empty()) {
         Seam().Beep();

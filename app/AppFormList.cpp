@@ -1,5 +1,4 @@
-// The headword list, the memo view, the status bar's panels and the search's
-// marks in the list.
+// The headword list, the memo view and the status bar's panels.
 
 #include <QApplication>
 #include <QLabel>
@@ -53,13 +52,22 @@ void TBroltMemoAppForm::RefreshEntryList(bool updateTitle) {
     UpdateStatusCount();
 }
 
-int TBroltMemoAppForm::SelectedRow() const {
-    const QModelIndexList rows = treeEntryWord->selectionModel()->selectedIndexes();
+namespace {
+
+// The row of the view that is selected, or -1.
+int SelectedViewRow(const QListView* list) {
+    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+}  // namespace
+
+int TBroltMemoAppForm::SelectedRow() const {
+    return entryModel->StoreRow(SelectedViewRow(treeEntryWord));
+}
+
 void TBroltMemoAppForm::SelectRow(int row) {
-    const QModelIndex index = entryModel->index(row);
+    const QModelIndex index = entryModel->index(entryModel->ViewRow(row));
     treeEntryWord->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     treeEntryWord->scrollTo(index);
 }
@@ -74,12 +82,14 @@ void TBroltMemoAppForm::ShowSelectedMemo() {
         const int row = SelectedRow();
         if (row >= 0) {
             headwordView->SetText(MemoToQString(entryModel->HeadwordAt(row)));
-            memoContent->setPlainText(
-                ContentToQString(memoDoc.Data().ContentAt(static_cast<std::size_t>(row))));
+            shownContent = memoDoc.Data().ContentAt(static_cast<std::size_t>(row));
+            memoContent->setPlainText(ContentToQString(shownContent));
         } else {
             headwordView->SetText(QString());
+            shownContent.clear();
             memoContent->clear();
         }
+        HighlightShownMemo();
     }
     UpdateContentState();
 }
@@ -90,7 +100,8 @@ void TBroltMemoAppForm::UpdateContentState() {
 }
 
 void TBroltMemoAppForm::UpdateStatusCount() {
-    statusPanels->ShowPosition(SelectedRow() + 1, entryModel->rowCount());
+    // Counted over the rows the list shows (only the hits, or all).
+    statusPanels->ShowPosition(SelectedViewRow(treeEntryWord) + 1, entryModel->rowCount());
 }
 
 void TBroltMemoAppForm::UpdateFileState() {
@@ -114,43 +125,4 @@ void TBroltMemoAppForm::ShowReplacedBook() {
 
 void TBroltMemoAppForm::AdjustStatusPanels() {
     statusPanels->Adjust();
-}
-
-int TBroltMemoAppForm::RunSearch(bool selectFirst) {
-    search.Rerun(memoDoc.Data());
-    MarkFoundWords(selectFirst);
-    return static_cast<int>(search.Count());
-}
-
-void TBroltMemoAppForm::MarkFoundWords(bool selectFirst) {
-    // The model asks the search whether a row is a hit when the row is
-    // drawn, so a repaint marks the list; no row is visited here.
-    treeEntryWord->viewport()->update();
-    if (selectFirst) {
-        const int first = search.RowFrom(memoDoc.Data(), entryModel->rowCount(), 0, false);
-        if (first >= 0) {
-            SelectRow(first);
-        } else {
-            treeEntryWord->selectionModel()->clearSelection();
-        }
-    }
-    UpdateMenuState();
-}
-
-void TBroltMemoAppForm::StepToFoundWord(bool backward) {
-    const int selected = SelectedRow();
-    // Nothing selected: both directions start at the first row, so a
-    // backward step looks at that row only.
-    const int from = selected >= 0 ? selected + (backward ? -1 : 1) : 0;
-    const int found = search.RowFrom(memoDoc.Data(), entryModel->rowCount(), from, backward);
-    if (found < 0) {
-        Seam().Beep();  // the selection stays
-        return;
-    }
-    SelectRow(found);
-}
-
-void TBroltMemoAppForm::ClearSearch() {
-    search.Clear();
-    MarkFoundWords(false);
 }

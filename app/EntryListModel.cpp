@@ -1,5 +1,7 @@
 #include "app/EntryListModel.h"
 
+#include <algorithm>
+
 #include "app/SearchHits.h"
 #include "memo/BroltMemoData.h"
 #include "ui/MemoText.h"
@@ -11,7 +13,10 @@ EntryListModel::EntryListModel(const BroltMemoData& memoStore, QObject* parent)
       hitIcon(":/icons/entry-hit.svg") {}
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows;
+    if (parent.isValid()) {
+        return 0;
+    }
+    return filtered ? static_cast<int>(shown.size()) : rows;
 }
 
 std::string_view EntryListModel::HeadwordAt(int row) const {
@@ -28,27 +33,96 @@ bool EntryListModel::IsHit(int row) const {
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
+    const int row = StoreRow(index.row());
     switch (role) {
         case Qt::DisplayRole:
-            return MemoToQString(HeadwordAt(index.row()));
+            return MemoToQString(HeadwordAt(row));
         case Qt::DecorationRole:
-            return IsHit(index.row()) ? hitIcon : entryIcon;
+            return IsHit(row) ? hitIcon : entryIcon;
         default:
             return {};
     }
 }
 
+bool EntryListModel::Filtering() const {
+    return hitsOnly && searchHits && !searchHits->Text().empty();
+}
+
+void EntryListModel::TakeHits() {
+    rows = static_cast<int>(store.Count());
+    filtered = Filtering();
+    shown.clear();
+    if (filtered) {
+        const std::vector<int>& hits = searchHits->Rows(store);
+        shown.assign(hits.begin(), std::lower_bound(hits.begin(), hits.end(), rows));
+        shownGeneration = searchHits->Generation();
+        shownRevision = store.Revision();
+    }
+}
+
 void EntryListModel::Reload() {
     beginResetModel();
-    rows = static_cast<int>(store.Count());
+    TakeHits();
     endResetModel();
 }
 
+void EntryListModel::SetHitsOnly(bool on) {
+    if (on != hitsOnly) {
+        hitsOnly = on;
+        Reload();
+    }
+}
+
+bool EntryListModel::Refilter() {
+    const bool want = Filtering();
+    if (want == filtered && (!want || (shownGeneration == searchHits->Generation() &&
+                                       shownRevision == store.Revision()))) {
+        return false;
+    }
+    Reload();
+    return true;
+}
+
 void EntryListModel::RemoveRow(int row) {
-    beginRemoveRows(QModelIndex(), row, row);
+    if (!filtered) {
+        beginRemoveRows(QModelIndex(), row, row);
+        --rows;
+        endRemoveRows();
+        return;
+    }
+    // The rows below the erased one move up by one in the store.
+    auto at = std::lower_bound(shown.begin(), shown.end(), row);
+    const bool wasShown = at != shown.end() && *at == row;
+    const int viewRow = static_cast<int>(at - shown.begin());
+    if (wasShown) {
+        beginRemoveRows(QModelIndex(), viewRow, viewRow);
+        at = shown.erase(at);
+    }
+    std::for_each(at, shown.end(), [](int& r) { --r; });
     --rows;
-    endRemoveRows();
+    shownRevision = store.Revision();
+    if (wasShown) {
+        endRemoveRows();
+    }
+}
+
+int EntryListModel::ViewRow(int row) const {
+    if (row < 0 || row >= rows) {
+        return -1;
+    }
+    if (!filtered) {
+        return row;
+    }
+    const auto at = std::lower_bound(shown.begin(), shown.end(), row);
+    return at != shown.end() && *at == row ? static_cast<int>(at - shown.begin()) : -1;
+}
+
+int EntryListModel::StoreRow(int viewRow) const {
+    if (viewRow < 0 || viewRow >= rowCount()) {
+        return -1;
+    }
+    return filtered ? shown[static_cast<std::size_t>(viewRow)] : viewRow;
 }

@@ -27,6 +27,12 @@ StatusPanels::StatusPanels(QStatusBar* bar) {
     fileState->setVisible(false);
     bar->addPermanentWidget(fileState);
 
+    hits = new QLabel(bar);
+    hits->setObjectName("statusHits");
+    hits->setToolTip("検索に該当するメモの数");
+    hits->setVisible(false);
+    bar->addPermanentWidget(hits);
+
     position = new QLabel(bar);
     position->setObjectName("statusPanel1");
     position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -62,6 +68,11 @@ void StatusPanels::ShowFileState(const FileState& state) {
 
 QString StatusPanels::PositionText(int at, int count) {
     return QString::asprintf(Message(MessageId::CountFormat).c_str(), at, count);
+}
+
+void StatusPanels::ShowHits(bool inForce, int count) {
+    hits->setText(QString("%1件ヒット").arg(count));
+    hits->setVisible(inForce);
 }
 
 void StatusPanels::ShowPosition(int at, int count) {

@@ -29,6 +29,8 @@ class StatusPanels {
     void ShowFileState(const FileState& state);
     // "position/count件"; the panel widens to hold the count, whatever it is.
     void ShowPosition(int position, int count);
+    // How many memos the search in force hit; nothing without a search.
+    void ShowHits(bool inForce, int count);
     // Measures the panels again (the font or the style changed).
     void Adjust();
 
@@ -46,6 +48,7 @@ class StatusPanels {
     QLabel* changedOnDisk;
     QLabel* unreadable;
     QLabel* gone;
+    QLabel* hits;
     QLabel* position;
     QLabel* grip;
     int shownCount = 0;

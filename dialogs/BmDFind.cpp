@@ -28,6 +28,19 @@ const QStringList& TFindDlg::History() {
     return FindHistory();
 }
 
+void TFindDlg::Remember(const QString& text) {
+    QStringList& history = FindHistory();
+    history.removeAll(text);
+    history.append(text);
+}
+
+QString TFindDlg::RefusalText(char32_t character) {
+    return QString(
+               "検索文字列に使えない文字が含まれています: %1\n"
+               "この文字を削除するか、別の文字に置き換えてください。")
+        .arg(DescribeCharacter(character));
+}
+
 TFindDlg::TFindDlg(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint) {
@@ -86,18 +99,13 @@ void TFindDlg::done(int result) {
         // A character CP932 cannot hold cannot be in any memo.
         cp932::Unencodable bad;
         if (!QStringToMemo(text, findWord, &bad)) {
-            ShowMessageText(QString("検索文字列に使えない文字が含まれています: %1\n"
-                                    "この文字を削除するか、別の文字に置き換えてください。")
-                                .arg(DescribeCharacter(bad.character)),
-                            MB_ICONINFORMATION);
+            ShowMessageText(RefusalText(bad.character), MB_ICONINFORMATION);
             cmbFindWord->setFocus();
             SelectCharacter(cmbFindWord->lineEdit(), bad);
             return;
         }
     }
     // Every close records the text, also an empty one.
-    QStringList& history = FindHistory();
-    history.removeAll(text);
-    history.append(text);
+    Remember(text);
     QDialog::done(result);
 }

@@ -27,6 +27,12 @@ class TFindDlg : public QDialog {
     // The strings of this run, oldest first, newest last, each once. Kept
     // for the whole run, never written anywhere.
     static const QStringList& History();
+    // Puts `text` at the newest end of the history (once): the tool bar's
+    // search field records its searches here too.
+    static void Remember(const QString& text);
+    // Why a search text cannot be used: it holds `character`, which CP932
+    // cannot hold (and so no memo can).
+    static QString RefusalText(char32_t character);
 
   private:
     QLabel* Label1;

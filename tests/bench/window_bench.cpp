@@ -2,7 +2,8 @@
 // offscreen platform: from the start to the list shown, a rebuild of the
 // list, moving the selection and scrolling; adding a memo, undo and redo;
 // a search from its dialog to the first hit shown, and stepping through the
-// hits; with a copy of the book in a temporary directory, the look at the
+// hits; typing in the search field (keystroke to marks, and the longest the
+// window is blocked); with a copy of the book in a temporary directory, the look at the
 // file on disk when the window is activated, a save beside the core's own
 // save of the same book, and a save that merges another program's changes.
 // Prints the figures.
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -27,6 +29,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +42,7 @@
 #include <vector>
 
 #include "app/AppForm.h"
+#include "app/SearchField.h"
 #include "app/Startup.h"
 #include "memo/BroltMemoDoc.h"
 #include "support/Cp932.h"
@@ -76,6 +81,59 @@ struct Stats {
 Stats Summary(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.back()};
+}
+
+// The longest time the thread went without handling its events: a timer
+// that asks to run every millisecond notes the longest gap between runs, in
+// wall time and in the thread's own CPU time (on a busy machine the thread
+// also waits for a core).
+class Heartbeat {
+  public:
+    Heartbeat() {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] { Beat(); });
+        timer.start();
+    }
+    void Reset() {
+        last = Clock::now();
+        lastCpu = ThreadCpuMs();
+        longest = longestCpu = 0;
+    }
+    double Longest() {
+        Beat();
+        return longest;
+    }
+    double LongestCpu() {
+        Beat();
+        return longestCpu;
+    }
+
+  private:
+    static double ThreadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+    void Beat() {
+        const Clock::time_point now = Clock::now();
+        const double cpu = ThreadCpuMs();
+        longest = std::max(longest, Ms(now - last));
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
+        last = now;
+        lastCpu = cpu;
+    }
+
+    QTimer timer;
+    Clock::time_point last = Clock::now();
+    double lastCpu = ThreadCpuMs();
+    double longest = 0;
+    double longestCpu = 0;
+};
+
+// A figure without a target.
+void Figure(const char* what, Stats s) {
+    std::printf("%-34s median %8.2f ms   max %8.2f ms\n", what, s.median, s.max);
 }
 
 void Report(const char* what, Stats s, double limit) {
@@ -229,6 +287,71 @@ int main(int argc, char** argv) {
         }));
     }
     Report("add a memo, search in force", Summary(addSearching), 150);
+
+    // Typing in the search field: from the keystroke that completes the
+    // text (a character committed by the input method) to the marks drawn
+    // and the first hit shown, the pause before the search included; and
+    // the longest the window's thread went without handling an event
+    // meanwhile. The text before the last character was searched first.
+    auto* field = window.findChild<SearchField*>("edtSearch");
+    Clock::time_point requested;
+    QObject::connect(field, &SearchField::SearchRequested, [&] { requested = Clock::now(); });
+    Heartbeat beat;
+    auto commit = [&](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(field, &event);
+    };
+    auto awaitMarks = [&](const QString& text) {
+        const std::string wanted = cp932::EncodeUtf8(text.toStdString());
+        while (window.FindText() != wanted) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        QCoreApplication::processEvents();  // the list painted
+    };
+    for (const char* typed : {"の", "登録", "同音："}) {
+        const QString text = QString::fromUtf8(typed);
+        std::vector<double> toMarks, afterPause, blocked, blockedCpu;
+        for (int i = 0; i < 5; ++i) {
+            window.ClearSearch();
+            if (text.size() > 1) {
+                commit(text.left(text.size() - 1));
+                awaitMarks(text.left(text.size() - 1));
+            }
+            beat.Reset();
+            const Clock::time_point t = Clock::now();
+            commit(text.right(1));
+            const double handled = Ms(Clock::now() - t);
+            awaitMarks(text);
+            toMarks.push_back(Ms(Clock::now() - t));
+            afterPause.push_back(Ms(Clock::now() - requested));
+            blocked.push_back(std::max(handled, beat.Longest()));
+            blockedCpu.push_back(beat.LongestCpu());
+        }
+        std::printf("typed %s (%d characters, %zu hits):\n", typed, static_cast<int>(text.size()),
+                    window.FoundWords().size());
+        Figure("  keystroke to marks (pause incl.)", Summary(toMarks));
+        Figure("  search to marks (after the pause)", Summary(afterPause));
+        Report("  longest block of the window", Summary(blocked), 50);
+        Report("  the same in the thread's CPU time", Summary(blockedCpu), 50);
+    }
+    // Typing on while the search of the text before runs: each keystroke
+    // stops it.
+    std::vector<double> typingOn, typingOnCpu;
+    for (int i = 0; i < 5; ++i) {
+        window.ClearSearch();
+        beat.Reset();
+        commit("登");
+        QTimer::singleShot(SearchField::kPauseMs + 20, [&] { commit("録"); });
+        QTimer::singleShot(2 * SearchField::kPauseMs + 40, [&] { commit("す"); });
+        awaitMarks("登録す");
+        typingOn.push_back(beat.Longest());
+        typingOnCpu.push_back(beat.LongestCpu());
+    }
+    std::printf("typed 登録す, a key each %d ms, stopping the search of the text before:\n",
+                SearchField::kPauseMs + 20);
+    Report("  longest block of the window", Summary(typingOn), 50);
+    Report("  the same in the thread's CPU time", Summary(typingOnCpu), 50);
 
     // The book shared: copies in a temporary directory, saved over. The
     // window's look at its file, as on every activation: the check a save

@@ -10,6 +10,12 @@
 #     committed once. OK, Ctrl+S: the memo file's CP932 bytes.
 #  2. The find dialog: the committing Return neither closes it nor
 #     searches; the next Return searches, and Ctrl+C copies the memo found.
+#  3. The search field of the tool bar: the committed text is searched
+#     after the pause; Return and Shift+Return step; a composition typed
+#     over the text in force searches nothing (the field's own text is
+#     empty meanwhile) and its committing Return does not step; Esc ends
+#     the search and gives the list the focus; the text joined the find
+#     dialog's history.
 # Under ibus the two faults of its stack (Debian 12's Mozc with Qt 6.4's
 # ibus plug-in) are reported as known faults, not as passes; under fcitx5
 # they fail the test.
@@ -184,6 +190,59 @@ want=$(printf '会議\r\n東京で定例。\r\n' | hex)
 wait_for 20 sh -c "[ \"\$(xclip -o -selection clipboard | od -An -v -tx1 | tr -d ' \n')\" = '$want' ]" ||
     fail "the search did not select the memo with 東京; the clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
 pass "the next Return searches"
+quit
+
+# 3. The search field. Four memos hold 東京: m1, m3, m4 and m5 (not a, the
+#    first, which the list selects when it takes the focus, nor m2). Which
+#    memo is selected is read from the list with Ctrl+C.
+expect_selected() {
+    local end=$((SECONDS + 20)) copied
+    while :; do
+        clipboard_set "(nothing copied $RANDOM)"
+        xdotool key --clearmodifiers ctrl+c
+        wait_for 10 sh -c "! kill -0 $clip_pid" || fail "nothing was copied from the list (wanted $1)"
+        copied=$(xclip -o -selection clipboard | head -n1 | tr -d '\r')
+        [ "$copied" != "$1" ] || return 0
+        [ "$SECONDS" -lt "$end" ] || fail "$2: the memo selected is '$copied', not '$1'"
+    done
+}
+sjis 'm1\n東京で定例。\n\nm2\n赤い。\n\nm3\n東京駅\n\nm4\n東京タワー\n\nm5\n東京湾\n\n' >field.txt
+old=$(ime_focused_context)
+start field.txt
+xdotool key --clearmodifiers ctrl+k
+ime_wait_focus "$old" Tab shift+Tab  # out to the field's switch and back
+ime_type toukyou
+xdotool key space Return
+expect_field '東京' End  # committed (and every key before handled)
+xdotool key Tab Tab      # past the field's switch to the list
+expect_selected m1 "the committed text was not searched"
+pass "the text committed in the search field is searched, its first hit selected"
+xdotool key slash Return Return shift+Return Tab Tab
+expect_selected m3 "Return and Shift+Return did not step"
+pass "Return and Shift+Return in the search field step through the hits"
+# Typed over the selected text, which is the search in force: a search
+# during the composition would end the search, and the next Return would
+# search anew (m1); a committing Return that stepped would add one (m5).
+xdotool key slash
+ime_type toukyou
+xdotool key space Return
+expect_field '東京' End
+xdotool key Return Tab Tab
+expect_selected m4 "a composition was searched, or its Return stepped"
+pass "nothing is searched during a composition, and its committing Return does not step"
+xdotool key slash Escape F3  # F3: no search in force, nothing to step to
+expect_selected m4 "Esc did not end the search or give the list the focus"
+pass "Esc in the search field ends the search and gives the list the focus"
+# Nothing is typed through the input method here: under ibus the dialog
+# shares the window's input context, so its focus cannot be awaited.
+xdotool key --clearmodifiers ctrl+f
+wait_for 20 xdotool search --onlyvisible --name '^検索$' || fail "no find dialog"
+xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^検索$' | head -n1)"
+xdotool key Down  # the newest entry of the history
+expect_field '東京' End
+xdotool key Escape
+wait_for 20 sh -c "! xdotool search --onlyvisible --name '^検索\$'" || fail "the find dialog stayed"
+pass "the search field's text joined the find dialog's history"
 quit
 
 echo "$framework: $passed passed, $known known faults (not passes), 0 failed"

@@ -85,9 +85,10 @@ TEST_F(MainWindowTest, ActionsMenusAndToolButtonsAsDesigned) {
     for (QAction* a : w.findChild<QToolBar*>("tbBasic")->actions()) {
         buttons << (a->isSeparator() ? "-" : a->objectName());
     }
-    EXPECT_EQ(buttons, (QStringList{"actNew", "actOpen", "actSave", "-", "actCopy", "actOpenStr",
-                                    "-", "actUndo", "actRedo", "-", "actFind", "-", "actAddMemo",
-                                    "actEditMemo", "actDelMemo"}));
+    EXPECT_EQ(buttons,
+              (QStringList{"actNew", "actOpen", "actSave", "-", "actCopy", "actOpenStr", "-",
+                           "actUndo", "actRedo", "-", "actFind", "-", "actAddMemo", "actEditMemo",
+                           "actDelMemo", "-", "edtSearch", "tbtnHitsOnly"}));
 }
 
 TEST_F(MainWindowTest, EachActionFollowsTheStatesThatSwitchIt) {

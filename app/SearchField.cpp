@@ -1,0 +1,167 @@
+#include "app/SearchField.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QToolTip>
+
+#include "dialogs/BmDFind.h"
+#include "ui/MemoText.h"
+
+SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
+    setObjectName("edtSearch");
+    setPlaceholderText("検索");
+    setClearButtonEnabled(true);
+    hint =
+        "入力すると、すべてのメモを検索します (Ctrl+K)\n"
+        "Enter: 次を検索　Shift+Enter: 前を検索　Esc: 検索をやめる";
+    setToolTip(hint);
+    setStatusTip("すべてのメモを入力中の文字列で検索する");
+    pause.setSingleShot(true);
+    pause.setInterval(kPauseMs);
+    connect(&pause, &QTimer::timeout, this, [this] { SearchNow(); });
+    // Typing, pasting, the clear button: not the text set by ShowSearch.
+    connect(this, &QLineEdit::textEdited, this, [this] { TextEdited(); });
+}
+
+void SearchField::TextEdited() {
+    emit Edited();
+    if (composing) {
+        // The committed text changed (a selection typed over): searched
+        // once the composition ends.
+        editedWhileComposing = true;
+        pause.stop();
+        return;
+    }
+    editedWhileComposing = false;
+    std::string text;
+    if (Check(text)) {
+        pause.start();
+    } else {
+        pause.stop();
+    }
+}
+
+bool SearchField::Check(std::string& cp932) {
+    cp932::Unencodable bad;
+    if (QStringToMemo(text(), cp932, &bad)) {
+        if (refused) {
+            refused = false;
+            setPalette(QPalette());
+            setToolTip(hint);
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    const QString why = TFindDlg::RefusalText(bad.character);
+    if (!refused) {
+        refused = true;
+        QPalette red = palette();
+        red.setColor(QPalette::Base, QColor(0xFF, 0xB8, 0xB8));
+        red.setColor(QPalette::Text, Qt::black);
+        setPalette(red);
+    }
+    setToolTip(why);
+    if (hasFocus()) {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
+    }
+    return false;
+}
+
+void SearchField::SearchNow() {
+    pause.stop();
+    std::string text;
+    if (Check(text)) {
+        emit SearchRequested(text);
+    }
+}
+
+void SearchField::ShowSearch(const QString& shown, const std::string& cp932) {
+    pause.stop();
+    editedWhileComposing = false;
+    setText(shown);
+    inForce = cp932;
+    std::string ignored;
+    Check(ignored);
+}
+
+void SearchField::FocusForTyping() {
+    setFocus(Qt::ShortcutFocusReason);
+    selectAll();
+}
+
+void SearchField::Remember() {
+    if (!text().isEmpty() && !refused) {
+        TFindDlg::Remember(text());
+    }
+}
+
+bool SearchField::event(QEvent* e) {
+    // Ctrl+K is the window's (it comes here), not the line edit's delete
+    // to the end of the line.
+    if (e->type() == QEvent::ShortcutOverride && !composing) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_K)) {
+            e->ignore();
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
+void SearchField::keyPressEvent(QKeyEvent* e) {
+    if (composing) {
+        // Keys during a composition are the input method's.
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) {
+                break;
+            }
+            std::string now;
+            if (!Check(now)) {
+                return;
+            }
+            Remember();
+            if (now == inForce) {
+                pause.stop();  // nothing new to search
+                emit StepRequested(mods == Qt::ShiftModifier);
+            } else {
+                SearchNow();  // its first hit is the next one
+            }
+            return;
+        }
+        case Qt::Key_Escape:
+            if (mods == Qt::NoModifier) {
+                pause.stop();
+                emit EscapePressed();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void SearchField::inputMethodEvent(QInputMethodEvent* e) {
+    // Set before the line edit takes the event: a commit changes the text
+    // inside it, and that change must see the composition ended.
+    const bool was = composing;
+    composing = !e->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(e);
+    if (was && !composing && editedWhileComposing) {
+        editedWhileComposing = false;
+        TextEdited();
+    }
+}
+
+void SearchField::focusOutEvent(QFocusEvent* e) {
+    if (e->reason() != Qt::PopupFocusReason) {
+        Remember();
+    }
+    QLineEdit::focusOutEvent(e);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// The search field of the tool bar: what is typed is searched after a short
+// pause in typing, and never while an input method composes: only committed
+// text is searched, and the Return that commits a conversion belongs to the
+// input method. Enter steps to the next hit (Shift+Enter to the previous),
+// or searches at once when the text is not yet the search in force; Esc
+// ends the search. A text that a memo cannot hold (CP932) turns the field
+// red and says why in its tool tip, without a box to close per keystroke.
+// The text joins the find dialog's history when Enter is pressed or the
+// field is left.
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <string>
+
+class SearchField : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit SearchField(QWidget* parent);
+
+    // The pause in typing after which the text is searched.
+    static constexpr int kPauseMs = 150;
+
+    // The search in force, as the window has it; Enter steps through its
+    // hits while the field holds its text.
+    void SetSearchInForce(const std::string& text) { inForce = text; }
+    // Shows the text of a search made elsewhere (the find dialog, or none):
+    // nothing is searched.
+    void ShowSearch(const QString& text, const std::string& cp932);
+    // Ctrl+K and "/": the field focused with its text selected.
+    void FocusForTyping();
+
+    // An input method is composing (its preedit is shown).
+    bool Composing() const { return composing; }
+    // A search waits for the end of the pause.
+    bool SearchPending() const { return pause.isActive(); }
+    // The text cannot be searched: a character that CP932 cannot hold.
+    bool Refused() const { return refused; }
+
+  signals:
+    // The text was changed by typing: a search of the text before is stale.
+    void Edited();
+    // Search for `text` (CP932); an empty text ends the search.
+    void SearchRequested(const std::string& text);
+    void StepRequested(bool backward);
+    void EscapePressed();
+
+  protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    void TextEdited();
+    // Checks the text; false (and the field red) when it cannot be searched.
+    bool Check(std::string& cp932);
+    void SearchNow();
+    void Remember();
+
+    QTimer pause;
+    bool composing = false;
+    bool editedWhileComposing = false;
+    bool refused = false;
+    std::string inForce;
+    QString hint;  // the tool tip while the text is fine
+};
