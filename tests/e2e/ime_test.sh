@@ -224,6 +224,7 @@ pass "Return and Shift+Return in the search field step through the hits"
 # during the composition would end the search, and the next Return would
 # search anew (m1); a committing Return that stepped would add one (m5).
 xdotool key slash
+ime_sync  # the field takes the input method's focus first
 ime_type toukyou
 xdotool key space Return
 expect_field '東京' End
