@@ -41,20 +41,12 @@ book=$(realpath "$book")
 cmake --preset release >/dev/null
 cmake --build --preset release --target brolteck-memo >/dev/null
 
-work=$(mktemp -d)
-xvfb_pid=""
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tests/e2e/common.sh"
+e2e_begin
 fail() {
     echo "FAILED: $*" >&2
     exit 1
 }
-source "$root/tests/e2e/common.sh"
 require_tools Xvfb xdotool import convert
 start_xvfb
 # The program collates in Japanese, as run-benchmarks.sh generates the book

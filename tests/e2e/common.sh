@@ -1,5 +1,33 @@
-# Shared by the end-to-end tests (sourced): tool checks, polling and a
-# private X server. The caller defines `fail` and `$work` first.
+# Shared by the end-to-end tests (sourced): the test's folder and its
+# cleanup, tool checks, polling and a private X server.
+
+# Says what went wrong and ends the test; a test with more to show on a
+# failure defines its own after sourcing this.
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+# Begins a test in a folder of its own, $work. At the end, however it ends,
+# the program ($pid), a clipboard owner ($clip_pid) and the X server
+# ($xvfb_pid), whichever are set, are ended and the folder removed; a test
+# with more to end defines cleanup_more.
+e2e_begin() {
+    work=$(mktemp -d)
+    xvfb_pid=""
+    pid=""
+    clip_pid=""
+    trap cleanup EXIT
+}
+cleanup() {
+    if declare -F cleanup_more >/dev/null; then
+        cleanup_more || true
+    fi
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
 
 # Exits 77 (skipped) when one of the tools is not installed.
 require_tools() {

@@ -13,20 +13,7 @@ program=$1
 source "$(dirname "$0")/common.sh"
 require_tools Xvfb xdotool
 
-work=$(mktemp -d)
-xvfb_pid=""
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
+e2e_begin
 
 start_xvfb
 cp "$program" "$work/brolteck-memo"

@@ -31,18 +31,8 @@ source "$here/common.sh"
 source "$here/ime.sh"
 require_tools Xvfb xdotool xclip iconv od
 
-work=$(mktemp -d)
-chmod 755 "$work"
-xvfb_pid=""
-pid=""
-clip_pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+e2e_begin
+chmod 755 "$work"  # the input method runs as another user
 
 fail() {
     echo "FAILED ($framework): $*"

@@ -13,18 +13,13 @@ program=$1
 source "$(dirname "$0")/common.sh"
 require_tools Xvfb xdotool iconv
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
+e2e_begin
+cleanup_more() {
     # Programs still running after a failure: end each by its own id.
     for wid in $(xdotool search --name 'Brolteck/Memo$' 2>/dev/null || true); do
-        pid=$(xdotool getwindowpid "$wid" 2>/dev/null || true)
-        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+        kill "$(xdotool getwindowpid "$wid" 2>/dev/null)" 2>/dev/null || true
     done
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
 
 fail() {
     echo "FAILED: $*"
