@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "memo/BroltMemoData.h"
-#include "memo/FileDescriptor.h"
 #include "memo/LineReader.h"
 #include "memo/MemoFormat.h"
 #include "memo/MemoRecord.h"
 #include "memo/RecordSort.h"
 #include "support/Collation.h"
 #include "support/Cp932.h"
+#include "support/FileDescriptor.h"
 #include "support/FileError.h"
 #include "support/GrowVector.h"
 #include "support/Message.h"

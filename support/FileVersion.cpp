@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "support/FileDescriptor.h"
 #include "support/OsError.h"
 
 namespace {
@@ -47,22 +48,6 @@ std::int64_t Age(const FileVersion& v) {
 bool TimesMayMissARewrite(const FileVersion& v) {
     return v.mtimeNanoseconds == 0 || Age(v) < kTickNanoseconds;
 }
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // Opens a file for reading without waiting on a pipe or a device.
 int OpenForReading(const std::string& path) {
@@ -143,7 +128,7 @@ FileVersion ReadFileVersion(const std::string& path) {
     if (!S_ISREG(info.st_mode) || !TimesMayMissARewrite(v)) {
         return v;
     }
-    Descriptor fd(OpenForReading(path));
+    FileDescriptor fd(OpenForReading(path));
     if (fd.get() < 0) {
         throw os_error(errno);
     }
@@ -175,7 +160,7 @@ DiskState CompareWithDisk(FileVersion& known, const std::string& path, FileVersi
     // The bytes decide: the same description may hide a rewrite, and another
     // one may hold the same bytes.
     try {
-        Descriptor fd(OpenForReading(path));
+        FileDescriptor fd(OpenForReading(path));
         if (fd.get() < 0) {
             return DiskState::Changed;
         }

@@ -1,10 +1,15 @@
 # Shared by the end-to-end tests (sourced): the test's folder and its
 # cleanup, tool checks, polling and a private X server.
 
-# Says what went wrong and ends the test; a test with more to show on a
-# failure defines its own after sourcing this.
+# Says what went wrong (and the settings file, if the test has one) and ends
+# the test; a test with more to show on a failure defines its own after
+# sourcing this.
 fail() {
     echo "FAILED: $*"
+    if [ -f "${work:-}/brolteck-memo.ini" ]; then
+        echo "--- settings file:"
+        cat "$work/brolteck-memo.ini"
+    fi
     exit 1
 }
 

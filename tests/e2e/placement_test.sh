@@ -16,15 +16,6 @@ require_tools Xvfb xdotool
 
 e2e_begin
 
-fail() {
-    echo "FAILED: $*"
-    if [ -f "$work/brolteck-memo.ini" ]; then
-        echo "--- settings file:"
-        cat "$work/brolteck-memo.ini"
-    fi
-    exit 1
-}
-
 # A private X server of the given size, as start_xvfb starts one.
 start_screen() {
     Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &

@@ -21,15 +21,6 @@ cleanup_more() {
     done
 }
 
-fail() {
-    echo "FAILED: $*"
-    if [ -f "$work/brolteck-memo.ini" ]; then
-        echo "--- settings file:"
-        cat "$work/brolteck-memo.ini"
-    fi
-    exit 1
-}
-
 # Without any display the program says what is needed instead of aborting.
 if out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" 2>&1); then
     fail "the program ran without a display"
