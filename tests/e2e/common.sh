@@ -130,3 +130,13 @@ answer_box() {
     last_box=$box
     answered="${answered:-} $1"
 }
+
+# Quits the program ($pid) from its WINDOW with Alt+X and waits for its end,
+# which must be a clean one.
+quit_window() {
+    xdotool windowfocus --sync "$1"
+    xdotool key --clearmodifiers alt+x
+    wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
+    wait "$pid" || fail "the program ended with status $?"
+    pid=""
+}

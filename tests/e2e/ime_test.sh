@@ -92,13 +92,7 @@ still_open() {
         fail "$2 (a message box came up)"
 }
 
-quit() {
-    xdotool windowfocus --sync "$main"
-    xdotool key --clearmodifiers alt+x
-    wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
-    wait "$pid" || fail "the program ended with status $?"
-    pid=""
-}
+quit() { quit_window "$main"; }
 
 # 1. The edit dialog.
 sjis 'apple\r\nred fruit\r\n\r\n' >memo.txt

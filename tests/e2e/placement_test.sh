@@ -63,13 +63,7 @@ start() {
 }
 
 # Quits with Alt+X and waits for the end.
-quit() {
-    xdotool windowfocus --sync "$(main_window)"
-    xdotool key --clearmodifiers alt+x
-    wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
-    wait "$pid" || fail "the program ended with status $?"
-    pid=""
-}
+quit() { quit_window "$(main_window)"; }
 
 stored() { sed -n "s/^$1=//p" "$ini"; }
 
