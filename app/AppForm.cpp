@@ -187,13 +187,16 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
 
 namespace {
 
-// The local files among the dragged items.
-QStringList DroppedFiles(const QMimeData* data) {
-    QStringList files;
+// The local files among the dragged items, as the bytes of their names: a
+// URL keeps bytes that are no UTF-8 percent-encoded.
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+    std::vector<std::string> files;
     if (data && data->hasUrls()) {
         for (const QUrl& url : data->urls()) {
             if (url.isLocalFile()) {
-                files << url.toLocalFile();
+                files.push_back(
+                    QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                        .toStdString());
             }
         }
     }
@@ -203,14 +206,14 @@ QStringList DroppedFiles(const QMimeData* data) {
 }  // namespace
 
 void TBroltMemoAppForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedFiles(event->mimeData()).isEmpty()) {
+    if (!DroppedFiles(event->mimeData()).empty()) {
         event->acceptProposedAction();
     }
 }
 
 void TBroltMemoAppForm::dropEvent(QDropEvent* event) {
-    const QStringList files = DroppedFiles(event->mimeData());
-    if (files.isEmpty()) {
+    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    if (files.empty()) {
         return;
     }
     event->acceptProposedAction();

@@ -55,6 +55,7 @@ class TBroltMemoAppForm : public QMainWindow {
 
     // Reads the settings, opens the files of the command line (the program's
     // arguments without its name) or the last file, and fills the list.
+    void FormCreate(const std::vector<std::string>& files);
     void FormCreate(const QStringList& arguments);
 
     // The document flows that the commands share.
@@ -183,8 +184,8 @@ class TBroltMemoAppForm : public QMainWindow {
     void RecentFileClick(QAction* sender);
     // Files dropped on the window: the first replaces the book (after the
     // unsaved-changes question), each further one opens in an instance of its own.
-    void OpenDroppedFiles(const QStringList& files);
-    void StartInstances(const QStringList& files);
+    void OpenDroppedFiles(const std::vector<std::string>& files);
+    void StartInstances(const std::vector<std::string>& files);
     bool FormCloseQuery();
     void FormClose();
 

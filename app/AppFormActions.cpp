@@ -52,8 +52,13 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
         {ActionRow::Action, &W::actOpen, "actOpen", "開く(&O)...", "開く", "既存の文書を開く",
          "open", "Ctrl+O", always, nullptr, &W::actOpenExecute},
         {ActionRow::Action, &W::actSave, "actSave", "保存(&S)", "保存", "変更を保存する", "save",
-         "Ctrl+S", [](const W& w) { return !w.Loading() && w.memoDoc.GetModified(); }, nullptr,
-         &W::actSaveExecute},
+         "Ctrl+S",
+         // A book whose file is gone can be saved under a name, changed or not.
+         [](const W& w) {
+             return !w.Loading() &&
+                    (w.memoDoc.GetModified() || w.flow->Notice() == DiskNotice::Gone);
+         },
+         nullptr, &W::actSaveExecute},
         {ActionRow::Action, &W::actCopy, "actCopy", "コピー(&C)", "コピー",
          "選択されているメモ／テキストをクリップボードにコピーする", "copy", "Ctrl+C",
          [](const W& w) {

@@ -28,14 +28,22 @@ constexpr int kReloadedNoticeMs = 15000;
 }  // namespace
 
 void TBroltMemoAppForm::FormCreate(const QStringList& arguments) {
+    std::vector<std::string> files;
+    for (const QString& name : arguments) {
+        files.push_back(ToPath(name));
+    }
+    FormCreate(files);
+}
+
+void TBroltMemoAppForm::FormCreate(const std::vector<std::string>& files) {
     recentFiles->ReadFromIni(GetIniFile());
     LoadWindowSettings();
     placement.MarkChanged();
     ApplyFonts();
     AdjustStatusPanels();
-    if (!arguments.isEmpty()) {
-        OpenDocument(ToPath(arguments.first()));
-        StartInstances(arguments.mid(1));
+    if (!files.empty()) {
+        OpenDocument(files.front());
+        StartInstances({files.begin() + 1, files.end()});
     } else if (ReadOpenLastFile()) {
         const path_string last = recentFiles->FileAt(0);
         if (!last.empty()) {
@@ -89,20 +97,17 @@ void TBroltMemoAppForm::RecentFileClick(QAction* sender) {
     }
 }
 
-void TBroltMemoAppForm::StartInstances(const QStringList& files) {
+void TBroltMemoAppForm::StartInstances(const std::vector<std::string>& files) {
     const QString program = QCoreApplication::applicationFilePath();
-    for (QString path : files) {
-        if (path.startsWith('-')) {
-            path.prepend("./");  // a file name, not an option of the new instance
-        }
-        Seam().StartDetached(program, {path});
+    for (const std::string& path : files) {
+        Seam().StartDetached(program, {PathArgument(path)});
     }
 }
 
-void TBroltMemoAppForm::OpenDroppedFiles(const QStringList& files) {
-    if (!files.isEmpty() && QuerySaveModified()) {
-        OpenDocument(ToPath(files.first()));
-        StartInstances(files.mid(1));
+void TBroltMemoAppForm::OpenDroppedFiles(const std::vector<std::string>& files) {
+    if (!files.empty() && QuerySaveModified()) {
+        OpenDocument(files.front());
+        StartInstances({files.begin() + 1, files.end()});
     }
 }
 

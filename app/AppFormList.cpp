@@ -67,7 +67,16 @@ int TBroltMemoAppForm::SelectedRow() const {
 }
 
 void TBroltMemoAppForm::SelectRow(int row) {
-    const QModelIndex index = entryModel->index(entryModel->ViewRow(row));
+    const int viewRow = entryModel->ViewRow(row);
+    if (viewRow < 0) {
+        // Gone, or not among the rows shown (only the hits): nothing is
+        // selected, and the pane must not go on showing a memo.
+        treeEntryWord->selectionModel()->clearSelection();
+        ShowSelectedMemo();
+        UpdateStatusCount();
+        return;
+    }
+    const QModelIndex index = entryModel->index(viewRow);
     treeEntryWord->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     treeEntryWord->scrollTo(index);
 }

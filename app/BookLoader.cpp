@@ -1,104 +1,106 @@
 #include "app/BookLoader.h"
 
+#include <mutex>
+#include <thread>
 #include <utility>
 
-BookLoader::BookLoader(std::function<void()> onReady, QObject* parent)
-    : QObject(parent),
-      ready(std::move(onReady)),
-      worker([this](std::stop_token stop) { Run(stop); }) {}
+// One load, shared by the window's thread and the thread that reads. Once
+// dropped, its result belongs to the reading thread, which frees it.
+struct BookLoader::Job {
+    std::mutex mutex;  // guards what follows
+    bool dropped = false;
+    std::optional<Loaded> finished;
+};
+
+namespace {
+
+// Frees a book on a thread of its own; the program may end meanwhile.
+void FreeElsewhere(std::unique_ptr<BroltMemoDoc::LoadedBook> book) {
+    if (book) {
+        std::thread([dropped = std::move(book)]() mutable { dropped.reset(); }).detach();
+    }
+}
+
+}  // namespace
+
+BookLoader::BookLoader(std::function<void()> onReady, QObject* parent, ReadBook readBook)
+    : QObject(parent), ready(std::move(onReady)), read(std::move(readBook)) {}
 
 BookLoader::~BookLoader() {
-    worker.request_stop();
-    worker.join();
+    Cancel();
 }
 
 void BookLoader::Start(const std::string& path) {
-    {
-        std::lock_guard lock(mutex);
-        ++generation;
-        job = path;
-        if (finished && finished->book) {
-            trash.push_back(std::move(finished->book));
+    Cancel();
+    auto job = std::make_shared<Job>();
+    current = job;
+    std::thread([this, job, path, readBook = read] {
+        Loaded loaded{path, nullptr, nullptr};
+        try {
+            loaded.book = std::make_unique<Book>();
+            readBook(path, *loaded.book);
+        } catch (...) {
+            loaded.book.reset();
+            loaded.error = std::current_exception();
         }
-        finished.reset();
-    }
-    busy = true;
-    wake.notify_one();
+        std::unique_lock lock(job->mutex);
+        if (job->dropped) {
+            lock.unlock();
+            return;  // `loaded` is freed here, on this thread
+        }
+        job->finished = std::move(loaded);
+        // The loader lives while the job is not dropped: its end drops it
+        // under this lock first. A posted call dies with its receiver.
+        QMetaObject::invokeMethod(
+            this,
+            [this, weak = std::weak_ptr<Job>(job)] {
+                if (current && current == weak.lock()) {
+                    ready();  // still the load wanted
+                }
+            },
+            Qt::QueuedConnection);
+    }).detach();
 }
 
 void BookLoader::Cancel() {
-    {
-        std::lock_guard lock(mutex);
-        ++generation;
-        job.reset();
-        if (finished && finished->book) {
-            trash.push_back(std::move(finished->book));
-        }
-        finished.reset();
+    if (!current) {
+        return;
     }
-    busy = false;
-    wake.notify_one();
+    std::unique_ptr<Book> book;
+    {
+        std::lock_guard lock(current->mutex);
+        current->dropped = true;
+        if (current->finished) {
+            book = std::move(current->finished->book);
+        }
+    }
+    current.reset();
+    FreeElsewhere(std::move(book));
 }
 
 bool BookLoader::Ready() const {
-    std::lock_guard lock(mutex);
-    return finished.has_value();
+    if (!current) {
+        return false;
+    }
+    std::lock_guard lock(current->mutex);
+    return current->finished.has_value();
 }
 
 std::optional<BookLoader::Loaded> BookLoader::Take() {
-    std::lock_guard lock(mutex);
-    std::optional<Loaded> taken = std::exchange(finished, std::nullopt);
+    if (!current) {
+        return std::nullopt;
+    }
+    std::optional<Loaded> taken;
+    {
+        std::lock_guard lock(current->mutex);
+        taken = std::exchange(current->finished, std::nullopt);
+    }
     if (taken) {
-        busy = false;
+        current.reset();
     }
     return taken;
 }
 
 void BookLoader::Discard(std::unique_ptr<Book> book) {
-    if (!book) {
-        return;
-    }
-    {
-        std::lock_guard lock(mutex);
-        trash.push_back(std::move(book));
-    }
-    wake.notify_one();
-}
-
-void BookLoader::Run(std::stop_token stop) {
-    std::unique_lock lock(mutex);
-    for (;;) {
-        wake.wait(lock, stop, [this] { return job || !trash.empty(); });
-        if (stop.stop_requested()) {
-            return;  // what is left goes with the loader
-        }
-        std::vector<std::unique_ptr<Book>> dropped = std::exchange(trash, {});
-        const std::optional<std::string> path = std::exchange(job, std::nullopt);
-        const std::uint64_t mine = generation;
-        lock.unlock();
-        dropped.clear();
-        if (path) {
-            Loaded loaded{*path, nullptr, nullptr};
-            try {
-                loaded.book = std::make_unique<Book>();
-                BroltMemoDoc::Load(*path, *loaded.book);
-            } catch (...) {
-                loaded.book.reset();
-                loaded.error = std::current_exception();
-            }
-            lock.lock();
-            if (mine == generation) {
-                finished = std::move(loaded);
-                // Runs on the loader's own thread, after this load is handed over.
-                QMetaObject::invokeMethod(
-                    this, [this] { ready(); }, Qt::QueuedConnection);
-            } else {
-                lock.unlock();
-                loaded.book.reset();  // dropped meanwhile: freed here, outside the lock
-                lock.lock();
-            }
-            continue;
-        }
-        lock.lock();
-    }
+    FreeElsewhere(std::move(book));
 }

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "ui/PathName.h"
+
 namespace {
 
 // Our texts exist in Japanese and English: the first of the user's
@@ -119,4 +121,27 @@ QStringList FileArguments(const QStringList& arguments) {
     DescribeCommandLine(parser);
     parser.process(arguments);
     return parser.positionalArguments();
+}
+
+std::vector<std::string> FileArguments(int argc, char** argv) {
+    // The parser checks the options (and ends the program on a wrong one);
+    // the names are then taken from the bytes, in the parser's order.
+    const QStringList named = FileArguments(ToArguments(argc, argv));
+    std::vector<std::string> files;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+        } else if (!options || arg == "-" || !arg.starts_with('-')) {
+            files.push_back(PathFromArgument(arg));
+        }
+    }
+    if (files.size() != static_cast<std::size_t>(named.size())) {
+        files.clear();  // read otherwise than we think: the parser's reading holds
+        for (const QString& name : named) {
+            files.push_back(PathFromArgument(ToPath(name)));
+        }
+    }
+    return files;
 }

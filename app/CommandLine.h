@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 // True when the command line asks for --help or --version (before any "--"),
 // which are answered without a display.
 bool AsksForInformation(int argc, char** argv);
@@ -14,3 +17,7 @@ int ShowInformation(int argc, char** argv);
 // The memo books named in `arguments` (the program's name first), in order.
 // An unknown option ends the program with a message and status 1.
 QStringList FileArguments(const QStringList& arguments);
+// The same as the bytes of the command line (after QApplication took its own
+// options out of it): a name that is not valid UTF-8 stays the name it is.
+// A file URL names the file its bytes name (see PathFromArgument).
+std::vector<std::string> FileArguments(int argc, char** argv);

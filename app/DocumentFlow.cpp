@@ -190,18 +190,19 @@ SaveResult DocumentFlow::SaveOwnFile(bool nameChosen) {
                 break;  // and save again with the answer
             }
             case BroltMemoDoc::SaveStatus::NeedsName:
-                return nameChosen ? SaveUnder(path) : SaveGoneFile();
+                return nameChosen ? SaveUnder(path) : SaveGoneFile(true);
         }
     }
 }
 
-SaveResult DocumentFlow::SaveGoneFile() {
+SaveResult DocumentFlow::SaveGoneFile(bool ask) {
+    Running running(busy);
     const std::string old = document.FileName();
     const QString question =
         "「%1」はディスク上にありません（ほかのプログラムが削除したか、名前を変えました）。"
         "\n名前を付けて保存しますか？";
-    if (ShowMessageText(question.arg(ShownName(old)), MB_YESNO | MB_ICONQUESTION, FromPath(old)) !=
-        IDYES) {
+    if (ask && ShowMessageText(question.arg(ShownName(old)), MB_YESNO | MB_ICONQUESTION,
+                               FromPath(old)) != IDYES) {
         return SaveResult::Cancelled;
     }
     // The old name is offered first: saving there puts the book back.
@@ -228,20 +229,53 @@ void DocumentFlow::Saved(const std::string& path) {
     recentFiles.AddFile(path);
 }
 
+bool DocumentFlow::BookGone() {
+    if (document.FileName().empty() || busy) {
+        return false;
+    }
+    if (document.CheckDisk() == DiskState::Gone) {
+        notice = DiskNotice::Gone;
+    } else if (notice == DiskNotice::Gone) {
+        notice = DiskNotice::None;  // back under its name
+    }
+    return notice == DiskNotice::Gone;
+}
+
 bool DocumentFlow::MayDiscard(DiscardFor purpose) {
-    if (!document.GetModified()) {
+    // A book whose file is gone is held only here, changed or not.
+    const bool onlyCopy = !document.GetModified() && BookGone();
+    if (!document.GetModified() && !onlyCopy) {
         return true;
     }
-    const int answer =
-        ReadSaveAlways() ? IDYES
-                         : ShowMessageId(MessageId::SaveChanges, MB_YESNOCANCEL | MB_ICONQUESTION);
+    int answer = IDYES;
+    if (onlyCopy && !ReadSaveAlways()) {
+        const QString question =
+            "「%1」はディスク上にありません（ほかのプログラムが削除したか、名前を変えました）。"
+            "\nこのウィンドウのメモが唯一の控えです。保存しますか？";
+        const std::string& old = document.FileName();
+        answer = ShowMessageText(question.arg(ShownName(old)), MB_YESNOCANCEL | MB_ICONQUESTION,
+                                 FromPath(old));
+    } else if (!onlyCopy && !ReadSaveAlways()) {
+        answer = ShowMessageId(MessageId::SaveChanges, MB_YESNOCANCEL | MB_ICONQUESTION);
+    }
     if (answer == IDNO) {
         return true;
     }
     if (answer != IDYES) {
         return false;
     }
-    switch (Save(true)) {
+    // Yes to a gone book: straight to the name, the old one first.
+    SaveResult saved = SaveResult::Failed;
+    if (!onlyCopy) {
+        saved = Save(true);
+    } else {
+        try {
+            saved = SaveGoneFile(false);
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
+    }
+    switch (saved) {
         case SaveResult::Saved:
             return true;
         case SaveResult::Cancelled:

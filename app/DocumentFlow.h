@@ -97,6 +97,9 @@ class DocumentFlow {
     // changes. Does nothing while a flow is running.
     bool LookAtDisk();
     DiskNotice Notice() const { return notice; }
+    // Looks now whether the book's file is gone (deleted or renamed away):
+    // then the window holds its only copy, and saving asks for a name.
+    bool BookGone();
     // A flow is running: its questions run the event loop.
     bool Busy() const { return busy; }
     // Why the file could not be read again (Unreadable).
@@ -106,8 +109,9 @@ class DocumentFlow {
     // Over the book's own file; `nameChosen`: the user chose its name in the
     // save dialog (a gone file is then written without asking again).
     SaveResult SaveOwnFile(bool nameChosen);
-    // The book's file is gone: asks for a name, the old one by default.
-    SaveResult SaveGoneFile();
+    // The book's file is gone: asks for a name, the old one by default;
+    // with `ask`, whether to save under a name first.
+    SaveResult SaveGoneFile(bool ask);
     // Writes the book to `path`, which it takes as its name.
     SaveResult SaveUnder(const std::string& path);
     // A save went through: the window and the recent files follow.

@@ -43,6 +43,11 @@ void RecentUsedFilesMenu::UpdateCaptions() {
 }
 
 void RecentUsedFilesMenu::AddFile(const std::string& path) {
+    // A line break in a name would break the settings file's lines: such a
+    // book is not remembered, which is all it costs.
+    if (path.find_first_of("\r\n") != std::string::npos) {
+        return;
+    }
     const std::size_t before = files.size();
     files.push(path_string(path));
     if (files.size() > before) {

@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     // A save beyond the file-size limit must fail with a message, not end
     // the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    QApplication app(argc, argv);
-    const QStringList files = FileArguments(QApplication::arguments());
+    QApplication app(argc, argv);  // takes Qt's own options out of argv
+    const std::vector<std::string> files = FileArguments(argc, argv);
     SetUpApplication(app);
     TBroltMemoAppForm window;
     window.FormCreate(files);

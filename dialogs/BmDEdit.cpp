@@ -159,8 +159,19 @@ void TEditMemoDlg::done(int result) {
     if (result == Accepted && !FormCloseQuery()) {
         return;
     }
+    // Esc, Cancel or the close button must not throw typed text away
+    // unasked; No, the default, goes on editing.
+    if (result != Accepted && Edited() &&
+        ShowMessageText("入力した内容を破棄して閉じますか？",
+                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        return;
+    }
     SaveSize();
     QDialog::done(result);
+}
+
+bool TEditMemoDlg::Edited() const {
+    return edtEntryWord->text() != shownHeadword || memoContent->toPlainText() != shownContent;
 }
 
 void TEditMemoDlg::Refuse(const QString& text, QWidget* field) {

@@ -40,6 +40,8 @@ class TEditMemoDlg : public QDialog {
     void LoadSize();
     void SaveSize();
     void UpdateOkButton();
+    // The headword or the content differs from what the dialog showed.
+    bool Edited() const;
     // A refusal: the message, then the focus on the field to mend.
     void Refuse(const QString& text, QWidget* field);
 

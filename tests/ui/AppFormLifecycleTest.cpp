@@ -15,6 +15,7 @@
 
 #include "app/RecentUsedFilesMenu.h"
 #include "tests/ui/AppFormFixture.h"
+#include "ui/PathName.h"
 
 namespace {
 
@@ -49,6 +50,25 @@ TEST_F(AppFormTest, CommandLineOpensTheFirstFileHereAndStartsAnInstanceForEachFu
     EXPECT_EQ(seam.started[0].second, QStringList{"b.txt"});
     // A name that looks like an option still reaches the instance as a file.
     EXPECT_EQ(seam.started[1].second, QStringList{"./-c.txt"});
+}
+
+// A name that is not valid UTF-8 (from an old archive, another system) opens
+// and saves under its own bytes, and reaches a further instance whole.
+TEST_F(AppFormTest, ABookWhoseNameIsNoUtf8OpensAndSavesUnderItsBytes) {
+    const std::string book = WriteBook("caf\xe9.txt", kBook);
+    window = std::make_unique<TBroltMemoAppForm>();
+    window->FormCreate(std::vector<std::string>{book, Path("\xff.txt")});
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(window->Document().FileName(), book);
+    EXPECT_TRUE(seam.shown.empty()) << seam.Texts().join('\n').toStdString();
+    EXPECT_EQ(window->Document().Data().Count(), 3u);
+    ASSERT_EQ(seam.started.size(), 1u);
+    EXPECT_EQ(PathFromArgument(seam.started[0].second.value(0).toStdString()), Path("\xff.txt"));
+
+    window->Document().SubmitSetMemo(Cp("x"), Cp("y"));
+    EXPECT_EQ(window->SaveDocument(true), SaveResult::Saved);
+    EXPECT_NE(ReadFile(book).find("x\r\ny\r\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(Path("caf\xe9.bak")));
 }
 
 TEST_F(AppFormTest, OpenLastFileOpensTheMostRecentFileOnlyWithoutArguments) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include "tests/ui/MainWindowFixture.h"
 
@@ -134,6 +135,29 @@ TEST_F(SearchTest, AnAddedHitIsMarkedAndKeepsItsMarkThroughUndoAndRedo) {
     // Deleting a hit leaves the hit list alone.
     Run("actDelMemo");
     EXPECT_EQ(window->FoundWords().size(), 4u);
+}
+
+TEST_F(SearchTest, UndoWithOnlyTheHitsShownNeverLeavesAMemoThatIsGoneOnShow) {
+    StartWith(kBook);
+    window->findChild<QToolButton*>("tbtnHitsOnly")->setChecked(true);
+    Select("c");
+    RunEditDialog("actEditMemo", "c", "晴れ");  // c becomes the memo to select
+    RunEditDialog("actAddMemo", "date", "red date");
+    Find("red");
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Model()->HeadwordAt(Model()->StoreRow(0)), "date");
+    EXPECT_EQ(Selected(), "date");
+
+    // Undoing the addition would select c, which only-the-hits does not show.
+    Run("actUndo");
+    EXPECT_EQ(RowOf("date"), -1);
+    EXPECT_EQ(Selected(), "");
+    EXPECT_TRUE(Content()->toPlainText().isEmpty());
+    EXPECT_FALSE(Content()->isEnabled());
+    EXPECT_TRUE(window->findChild<QLabel*>("lblEntryWord")->text().isEmpty());
+    Content()->setFocus();
+    EXPECT_FALSE(Enabled("actCopy"));
+    EXPECT_FALSE(Enabled("actOpenStr"));
 }
 
 TEST_F(SearchTest, ClearingTheResultsRemovesTheMarksAndDisablesStepping) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "ui/PathName.h"
 
 namespace {
 
@@ -44,7 +45,40 @@ TEST(CommandLineTest, FilesPassInOrderAndDashedNamesAfterDoubleDash) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         EXPECT_EQ(FileArguments(c.arguments), c.files);
+        // The bytes of the command line give the same names.
+        Argv argv(c.arguments);
+        std::vector<std::string> bytes;
+        for (const QString& file : c.files) {
+            bytes.push_back(file.toStdString());
+        }
+        EXPECT_EQ(FileArguments(argv.argc(), argv.argv()), bytes);
     }
+}
+
+// A name that is not valid UTF-8 is the name it is, from the command line
+// and on its way to a further instance, which gets it as a file URL.
+TEST(CommandLineTest, NamesThatAreNoUtf8KeepTheirBytes) {
+    const std::string latin1 = "/tmp/caf\xe9.txt";  // a name from another system
+    const std::string sjis = "/tmp/\x83\x81\x83\x82.txt";
+    std::vector<std::string> words = {"brolteck-memo", latin1, sjis, "-"};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    EXPECT_EQ(FileArguments(static_cast<int>(argv.size()), argv.data()),
+              (std::vector<std::string>{latin1, sjis, "-"}));
+
+    for (const std::string& path : {latin1, sjis, std::string("/tmp/メモ帳.txt"),
+                                    std::string("-x.txt"), std::string("/tmp/100%.txt")}) {
+        SCOPED_TRACE(path);
+        const QString argument = PathArgument(path);
+        std::string back = PathFromArgument(argument.toStdString());
+        if (back.starts_with("./")) {
+            back.erase(0, 2);
+        }
+        EXPECT_EQ(back, path);
+    }
+    EXPECT_TRUE(PathArgument(latin1).startsWith("file:///tmp/caf%E9"));
 }
 
 TEST(CommandLineTest, HelpAndVersionAreAskedForOnlyBeforeDoubleDash) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -192,6 +193,47 @@ TEST_F(EditMemoDlgTest, EnterBreaksContentLinesAndConfirmsTheHeadword) {
     QTest::keyClick(Content(*cancelled), Qt::Key_Escape);
     EXPECT_FALSE(cancelled->isVisible());
     EXPECT_EQ(cancelled->result(), QDialog::Rejected);
+}
+
+TEST_F(EditMemoDlgTest, ClosingWithTypedTextAsksFirstAndGoesOnEditingByDefault) {
+    // Unchanged: Esc closes without a question.
+    auto same = Open(false, Sjis("予定"));
+    QTest::keyClick(Content(*same), Qt::Key_Escape);
+    EXPECT_FALSE(same->isVisible());
+    EXPECT_TRUE(seam.shown.empty());
+
+    struct Case {
+        const char* how;
+        std::function<void(TEditMemoDlg&)> close;
+    };
+    const Case cases[] = {
+        {"Esc", [](TEditMemoDlg& d) { QTest::keyClick(Content(d), Qt::Key_Escape); }},
+        {"Cancel", [](TEditMemoDlg& d) { d.findChild<QPushButton*>("btnCancel")->click(); }},
+        {"close button", [](TEditMemoDlg& d) { d.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        seam.Reset();
+        auto dlg = Open(false, Sjis("予定"));
+        Content(*dlg)->setPlainText("会議\n議事録を書く");
+        seam.answers = {IDNO};  // what Enter answers
+        c.close(*dlg);
+        ASSERT_EQ(seam.shown.size(), 1u);
+        EXPECT_EQ(seam.shown[0].style, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(Content(*dlg)->toPlainText(), "会議\n議事録を書く");
+        seam.answers = {IDYES};
+        c.close(*dlg);
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    }
+    // A changed headword counts too.
+    seam.Reset();
+    auto renamed = Open(false, Sjis("予定"));
+    Headword(*renamed)->setText("予定表");
+    seam.answers = {IDNO};
+    renamed->reject();
+    EXPECT_TRUE(renamed->isVisible());
 }
 
 TEST_F(EditMemoDlgTest, CtrlEnterAcceptsFromEitherFieldAndStillChecks) {

@@ -163,3 +163,13 @@ TEST_F(RecentFilesTest, WriteToIniWritesTheListedAndDeletesTheRestUpToFive) {
     EXPECT_FALSE(ini.ValueExists("RecentUsedFiles", "File1"));
     EXPECT_EQ(Items().size(), 4u);
 }
+
+TEST_F(RecentFilesTest, NamesWithLineBreaksAreNotListedAndTheRestIsWrittenWhole) {
+    files.AddFile("/a");
+    files.AddFile("/two\nlines.txt");
+    files.AddFile("/cr\rname.txt");
+    EXPECT_EQ(Listed(), Strings{"/a"});
+    files.WriteToIni(ini);
+    EXPECT_EQ(ini.ReadInteger("RecentUsedFiles", "Num", -1), 1);
+    EXPECT_EQ(ini.ReadString("RecentUsedFiles", "File1", ""), "/a");
+}

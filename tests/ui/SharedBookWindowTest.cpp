@@ -286,6 +286,46 @@ TEST_F(SharedBookWindowTest, ABookGoneFromDiskAsksForANameTheOldOneFirst) {
     EXPECT_EQ(OnDisk(Path("renamed.txt")).count("kiwi"), 0u);
 }
 
+// A book deleted on disk without changes in the window: the window holds its
+// only copy. Save stays enabled and quitting asks first; Enter (Yes) goes to
+// the save dialog with the old name, and only No gives the memos up.
+TEST_F(SharedBookWindowTest, AnUnchangedBookGoneFromDiskIsAskedForAtQuit) {
+    StartWith(kBook);
+    fs::remove(Book());
+    window->LookAtDisk();
+    window->UpdateActions();
+    EXPECT_TRUE(Act("actSave")->isEnabled());
+
+    // Cancel at the question, then cancel the dialog: the window stays.
+    seam.answers = {IDCANCEL};
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(seam.shown.size(), 1u);
+    EXPECT_TRUE(seam.shown[0].text.contains("「book.txt」はディスク上にありません"));
+    EXPECT_EQ(seam.shown[0].style, unsigned{MB_YESNOCANCEL | MB_ICONQUESTION});
+    seam.Reset();
+    seam.answers = {IDYES};
+    seam.saveNames = {""};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(seam.savePresets, QStringList{FromPath(Book())});
+
+    // Yes and the old name: the book is back on disk, and the window closes.
+    seam.Reset();
+    seam.answers = {IDYES};
+    seam.saveNames = {FromPath(Book())};
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(OnDisk(Book()).count("banana"), 1u);
+
+    // New and Open ask too; No gives the book up.
+    fs::remove(Book());
+    StartWith(kBook);
+    fs::remove(Book());
+    seam.Reset();
+    seam.answers = {IDNO};
+    Run("actNew");
+    EXPECT_EQ(seam.shown.size(), 1u);
+    EXPECT_TRUE(window->Document().FileName().empty());
+}
+
 // Unmodified, the window reads a changed book again without a word but the
 // status bar's: the selected headword stays selected, its new content shows,
 // and the search in force marks the hits of the new content.
