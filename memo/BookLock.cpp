@@ -87,10 +87,10 @@ file_error Refusal(const std::string& bookPath, const std::string& leaf,
         case LockFileFailure::Busy:
             break;
         case LockFileFailure::Unopenable:
-            return file_error(
-                notSaved, bookPath,
-                "同時の保存を防ぐロックファイル " + leaf + " が作成できません" + systemReason,
-                failure.code);
+            return file_error(notSaved, bookPath,
+                              "同時の保存を防ぐロックファイル " + leaf +
+                                  " をこのフォルダーに作成できません" + systemReason,
+                              failure.code);
         case LockFileFailure::NoLocks:
             return file_error(notSaved, bookPath,
                               "このファイルシステムはファイルのロックに対応していないため、"
