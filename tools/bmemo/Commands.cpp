@@ -257,7 +257,6 @@ void Merge(Context& c, const Arguments& a) {
     const MergeReport report =
         MergeBooks(base.Data(), ours.Data(), theirs.Data(), ConflictChoice::KeepBoth);
     try {
-        BookLock lock(a[3]);
         SaveMemoFile(theirs.Data(), a[3], false);
     } catch (const std::exception& e) {
         throw FileFailure(a[3], e);
