@@ -147,6 +147,13 @@ SaveResult DocumentFlow::Save(bool useCurrentName) {
         }
         Saved(path);
         return SaveResult::Saved;
+    } catch (const book_mounted& e) {
+        // The name cannot take a new file (a bind mount): another name can.
+        const QString question = FailureText(e) + "\n\n別の名前で保存しますか？";
+        if (ShowMessageText(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            return Save(false);
+        }
+        return SaveResult::Failed;
     } catch (const std::exception& e) {
         ShowException(e);
         return SaveResult::Failed;

@@ -2,6 +2,7 @@
 // a read-only book, a file that is no memo book, failures with the file and
 // the system's reason, a book the file format cannot hold.
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <QLabel>
@@ -113,4 +114,38 @@ TEST_F(AppFormTest, BookTheFileCannotHoldIsNotSaved) {
     seam.Reset();
     EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
     EXPECT_TRUE(seam.shown.empty());
+}
+
+// A book bind-mounted over its name (as containers and sandboxes do) cannot
+// be replaced: the save says what failed and offers another name. Mounts are
+// made only in a mount namespace of the test's own (the ui_private_mounts
+// test runs this one so).
+TEST_F(AppFormTest, ABindMountedBookSaysWhatFailedAndOffersAnotherName) {
+    if (qEnvironmentVariable("MEMO_PRIVATE_MOUNTS") != "1") {
+        GTEST_SKIP() << "run by the test ui_private_mounts, in a mount namespace of its own";
+    }
+    const std::string source = WriteBook("source.txt", "apple\nred\n\n");
+    const std::string book = WriteBook("book.txt", "apple\nred\n\n");
+    ASSERT_EQ(::mount(source.c_str(), book.c_str(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+    TBroltMemoAppForm& w = Start({FromPath(book)});
+    w.Document().SubmitSetMemo(Cp("kiwi"), Cp("green\n"));
+
+    seam.answers = {IDNO};
+    EXPECT_EQ(w.SaveDocument(true), SaveResult::Failed);
+    ASSERT_EQ(seam.shown.size(), 1u);
+    EXPECT_TRUE(seam.shown[0].text.contains("マウント")) << seam.shown[0].text.toStdString();
+    EXPECT_FALSE(seam.shown[0].text.contains("バックアップ"));
+    EXPECT_EQ(seam.shown[0].style, unsigned{MB_YESNO | MB_ICONQUESTION});
+    EXPECT_TRUE(w.Document().GetModified());
+
+    seam.Reset();
+    seam.answers = {IDYES};
+    seam.saveNames = {FromPath(Path("copy.txt"))};
+    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(w.Document().FileName(), Path("copy.txt"));
+    EXPECT_NE(ReadFile(Path("copy.txt")).find("kiwi"), std::string::npos);
+    EXPECT_EQ(ReadFile(source), "apple\nred\n\n");  // untouched
+    window.reset();
+    ::umount(book.c_str());
 }
