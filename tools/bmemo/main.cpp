@@ -79,12 +79,12 @@ marker), but a book whose memos all begin with it is not written, as it would
 read back with the first of them as the template. A HEADWORD that is not in
 the book is an error.
 
-Nothing a file holds is dropped by a save. Bytes after a 0x1A (which ends
-the memos of a file) are kept as they are and written back behind it. Of
-several template records before the first memo, the last is the template and
-the earlier ones are kept as memos named by their first line ("T>..."). A
-file whose line ends are CR alone (it holds no LF) is read with CR as its
-line end; every save writes CR LF.
+A save keeps what the reader does not take as memos. Bytes after a 0x1A
+(which ends the memos of a file) are kept as they are and written back behind
+it. Of several template records before the first memo, the last is the
+template and the earlier ones are kept as memos named by their first line
+("T>..."). A file whose line ends are CR alone (it holds no LF) is read with
+CR as its line end; every save writes CR LF.
 
 Collation order is that of the locale in LC_ALL, LC_COLLATE or LANG (the first
 one set): under ja_JP, カ comes before き and apple before Banana.
