@@ -144,10 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         book.FindMemoIndexes(needle, hits);
         std::size_t next = 0;
         for (std::size_t i = 0; i < book.Count(); ++i) {
-            bool expected = NaiveContains(book.HeadwordAt(i), needle) ||
-                            NaiveContains(book.ContentAt(i), needle);
+            bool holds = NaiveContains(book.HeadwordAt(i), needle) ||
+                         NaiveContains(book.ContentAt(i), needle);
             bool found = next < hits.size() && hits[next] == i;
-            FUZZ_CHECK(expected == found);
+            FUZZ_CHECK(holds == found);
             next += found;
         }
         FUZZ_CHECK(next == hits.size());
