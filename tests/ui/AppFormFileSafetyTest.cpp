@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/ui/AppFormFixture.h"
 
@@ -94,6 +95,46 @@ TEST_F(AppFormTest, FileThatIsNoMemoBookIsReportedWhenOpened) {
     seam.Reset();
     EXPECT_TRUE(OpenBook(WriteBook("memo.txt", "りんご\n赤い。\n\n")));
     EXPECT_TRUE(seam.shown.empty());
+}
+
+// A file the reader took in an unusual way says so at open, and what a save
+// does: bytes after 0x1A stay, extra templates stay as memos, CR line ends
+// become CR LF. None of these is a sign of a file that is no memo book.
+TEST_F(AppFormTest, OddFilesSayWhatASaveDoesWithThem) {
+    struct Case {
+        std::string bytes;
+        QString says;
+        bool noMemoBook;
+    };
+    const Case cases[] = {
+        {"apple\r\nred\r\n\r\n\x1A"
+         "tail!",
+         "終わりの印 (1Ah) の後の 5 バイトは読み込まれていません。"
+         "保存しても、この部分はそのまま残ります。",
+         true},
+        {"T>one\nx\n\nT>two\ny\n\nT>three\n\nm\nz\n",
+         "テンプレートが 2 個余分にありました。"
+         "最後のものをテンプレートとし、ほかはメモとして残しました。",
+         false},
+        {"apple\rred\r\rbanana\ryellow\r\r",
+         "このファイルの行末は CR だけです。CR を行末として読み込みました。"
+         "保存すると行末は CR LF になります。",
+         false},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        seam.Reset();
+        const std::string book = Path("odd.txt");
+        std::ofstream(book, std::ios::binary) << c.bytes;
+        EXPECT_TRUE(OpenBook(book));
+        ASSERT_EQ(seam.shown.size(), 1u);
+        const QString text = seam.shown[0].text;
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_EQ(text.contains("メモファイルではない"), c.noMemoBook) << text.toStdString();
+        EXPECT_FALSE(text.contains("失われ")) << text.toStdString();
+        EXPECT_EQ(seam.shown[0].style, 0x30u);
+    }
 }
 
 // Deleting the one memo not beginning with "T>" leaves a book the file
