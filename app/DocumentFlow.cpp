@@ -23,9 +23,14 @@ namespace {
 // How soon a book that could not be taken yet is tried again.
 constexpr int kTakeAgainMs = 50;
 
-// What a file that is probably no memo book holds, and what a save does with it.
-QString SuspiciousText(const MemoLoadReport& report) {
-    QString text = "このファイルはメモファイルではない可能性があります。\n";
+// What is odd about a file just read and what a save does with it: signs of
+// a file that is probably no memo book, bytes after the end mark, extra
+// template records, CR-only line ends. Empty when there is nothing to say.
+QString OddFileText(const MemoLoadReport& report) {
+    QString text;
+    if (report.Suspicious()) {
+        text += "このファイルはメモファイルではない可能性があります。\n";
+    }
     if (report.nulBytes > 0) {
         text += QString("NUL バイト: %1 個\n").arg(report.nulBytes);
     }
@@ -38,20 +43,31 @@ QString SuspiciousText(const MemoLoadReport& report) {
     if (report.unreadBytes > 0) {
         text += QString(
                     "終わりの印 (1Ah) の後の %1 バイトは読み込まれていません。"
-                    "保存すると、この部分は失われます。\n")
+                    "保存しても、この部分はそのまま残ります。\n")
                     .arg(report.unreadBytes);
+    }
+    if (report.templatesKept > 0) {
+        text += QString(
+                    "テンプレートが %1 個余分にありました。"
+                    "最後のものをテンプレートとし、ほかはメモとして残しました。\n")
+                    .arg(report.templatesKept);
+    }
+    if (report.crLineEnds) {
+        text +=
+            "このファイルの行末は CR だけです。CR を行末として読み込みました。"
+            "保存すると行末は CR LF になります。\n";
     }
     return text.trimmed();
 }
 
 // What is odd about a book just read: duplicate headwords joined, bytes that
-// are no memo text.
+// are no memo text, and the like.
 void ReportOddities(std::size_t duplicates, const MemoLoadReport& report, const std::string& path) {
     if (duplicates > 0) {
         ShowMessageId(MessageId::DuplicateHeadwords, MB_ICONINFORMATION);
     }
-    if (report.Suspicious()) {
-        ShowMessageText(SuspiciousText(report), MB_ICONEXCLAMATION, FromPath(path));
+    if (const QString text = OddFileText(report); !text.isEmpty()) {
+        ShowMessageText(text, MB_ICONEXCLAMATION, FromPath(path));
     }
 }
 
@@ -194,6 +210,13 @@ SaveResult DocumentFlow::Save(bool useCurrentName) {
         }
         Saved(path);
         return SaveResult::Saved;
+    } catch (const book_mounted& e) {
+        // The name cannot take a new file (a bind mount): another name can.
+        const QString question = FailureText(e) + "\n\n別の名前で保存しますか？";
+        if (ShowMessageText(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            return Save(false);
+        }
+        return SaveResult::Failed;
     } catch (const std::exception& e) {
         ShowException(e);
         return SaveResult::Failed;

@@ -30,15 +30,20 @@ QString KindText(MergeConflict::Kind kind) {
             return "こちらで変更、ディスク上で削除";
         case Kind::OursDeletedTheirsChanged:
             return "こちらで削除、ディスク上で変更";
+        case Kind::UnreadTail:
+            return "両方で変更";
     }
     return {};
 }
 
 // "・「りんご」（両方で変更）"
 QString ConflictHead(const MergeConflict& conflict) {
-    const QString what = conflict.kind == MergeConflict::Kind::Template
-                             ? "テンプレート" + Quoted(conflict.headword)
-                             : Quoted(conflict.headword);
+    QString what = Quoted(conflict.headword);
+    if (conflict.kind == MergeConflict::Kind::Template) {
+        what = "テンプレート" + what;
+    } else if (conflict.kind == MergeConflict::Kind::UnreadTail) {
+        what = "ファイルの終わりの印 (1Ah) の後の読み込まれない部分";
+    }
     return "・" + what + "（" + KindText(conflict.kind) + "）";
 }
 
@@ -64,6 +69,12 @@ QString Outcome(const MergeConflict& conflict, ConflictChoice choice) {
             if (choice == ConflictChoice::KeepBoth) {
                 return QString("こちらの版をテンプレートに、ディスク上の版をメモ%1に残しました")
                     .arg(Quoted(conflict.theirsHeadword));
+            }
+            return choice == ConflictChoice::KeepOurs ? ours : theirs;
+        case Kind::UnreadTail:
+            if (choice == ConflictChoice::KeepBoth) {
+                return "両方で変更されたため、こちらの版の後にディスク上の版を続けて、"
+                       "両方を残しました";
             }
             return choice == ConflictChoice::KeepOurs ? ours : theirs;
     }
@@ -119,6 +130,13 @@ QString ConflictQuestionDetails(const MergeReport& report) {
         "残します。どちらの文章も失われません。\n"
         "こちらを優先: 上のメモのディスク上の版を捨てます。\n"
         "ディスク上を優先: 上のメモのこちらの版を捨てます。";
+    for (const MergeConflict& conflict : report.conflicts) {
+        if (conflict.kind == MergeConflict::Kind::UnreadTail) {
+            text +=
+                "\nファイルの終わりの印 (1Ah) の後の読み込まれない部分は、両方残すと、"
+                "こちらの版の後にディスク上の版を続けて残します。";
+        }
+    }
     if (report.fromOurs > 0 || report.fromTheirs > 0) {
         text += QString(
                     "\nそのほかの変更（こちら %1 件、ディスク上 %2 件）は、どれを選んでも"

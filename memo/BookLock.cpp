@@ -1,7 +1,6 @@
 #include "memo/BookLock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,104 +8,165 @@
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-#include "memo/SafeSave.h"
 #include "support/FileError.h"
+#include "support/LockFile.h"
 #include "support/Message.h"
+#include "support/OsError.h"
+#include "support/SiblingFiles.h"
 
 namespace {
 
-// The directories this process holds locked, so that it may lock one again.
-struct HeldDirectory {
+// The locks this process holds, so that it may take one again: a
+// directory's (no leaf) and lock files (by their directory and leaf).
+struct HeldLock {
     dev_t device;
     ino_t inode;
+    std::string leaf;
+    std::string name;  // the lock file's path, to remove it on release
     int fd;
     int count;
 };
 
 std::mutex heldMutex;
-std::vector<HeldDirectory> heldDirectories;
+std::vector<HeldLock> heldLocks;
 
-std::vector<HeldDirectory>::iterator FindHeld(dev_t device, ino_t inode) {
-    return std::find_if(
-        heldDirectories.begin(), heldDirectories.end(),
-        [&](const HeldDirectory& h) { return h.device == device && h.inode == inode; });
+void Release(const std::string& leaf, const std::string& name, int fd) {
+    if (leaf.empty()) {
+        ::close(fd);  // a directory's lock goes with its descriptor
+    } else {
+        ReleaseLockFile(fd, name);
+    }
 }
 
-std::string LockedDirectory(const std::string& bookPath) {
-    const std::filesystem::path parent = std::filesystem::path(SaveTarget(bookPath)).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
+std::vector<HeldLock>::iterator FindHeld(dev_t device, ino_t inode, const std::string& leaf) {
+    return std::find_if(heldLocks.begin(), heldLocks.end(), [&](const HeldLock& h) {
+        return h.device == device && h.inode == inode && h.leaf == leaf;
+    });
+}
+
+// Takes one more hold on a lock this process holds already.
+bool HoldAgain(dev_t device, ino_t inode, const std::string& leaf) {
+    std::lock_guard<std::mutex> guard(heldMutex);
+    auto it = FindHeld(device, inode, leaf);
+    if (it == heldLocks.end()) {
+        return false;
+    }
+    ++it->count;
+    return true;
+}
+
+// Lets go of one hold; the last one releases the lock.
+void LetGo(dev_t device, ino_t inode, const std::string& leaf) {
+    std::lock_guard<std::mutex> guard(heldMutex);
+    auto it = FindHeld(device, inode, leaf);
+    if (it != heldLocks.end() && --it->count == 0) {
+        Release(it->leaf, it->name, it->fd);
+        heldLocks.erase(it);
+    }
+}
+
+// Notes a lock just taken; on failure lets go of it again.
+void Keep(dev_t device, ino_t inode, const std::string& leaf, const std::string& name, int fd) {
+    try {
+        std::lock_guard<std::mutex> guard(heldMutex);
+        heldLocks.push_back({device, inode, leaf, name, fd, 1});
+    } catch (...) {
+        Release(leaf, name, fd);
+        throw;
+    }
+}
+
+// Why the lock file's lock could not be taken, as the refusal to save.
+file_error Refusal(const std::string& bookPath, const std::string& leaf,
+                   const LockFileFailure& failure) {
+    const std::string& notSaved = Message(MessageId::NotSaved);
+    const std::string systemReason = "（" + os_error(failure.code).text + "）。";
+    switch (failure.kind) {
+        case LockFileFailure::Busy:
+            break;
+        case LockFileFailure::Unopenable:
+            return file_error(notSaved, bookPath,
+                              "同時の保存を防ぐロックファイル " + leaf +
+                                  " をこのフォルダーに作成できません" + systemReason,
+                              failure.code);
+        case LockFileFailure::NoLocks:
+            return file_error(notSaved, bookPath,
+                              "このファイルシステムはファイルのロックに対応していないため、"
+                              "同時の保存を防げません" +
+                                  systemReason,
+                              failure.code);
+    }
+    return file_error(notSaved, bookPath,
+                      "他のプログラムがこのメモファイルを保存しています。"
+                      "しばらくしてから、もう一度保存してください。");
 }
 
 }  // namespace
 
 BookLock::BookLock(const std::string& bookPath, std::chrono::milliseconds patience) {
-    const int fd = ::open(LockedDirectory(bookPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return;  // the save reports a directory it cannot use
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> guard(heldMutex);
-        if (auto it = FindHeld(info.st_dev, info.st_ino); it != heldDirectories.end()) {
-            ++it->count;
-            ::close(fd);
-            held = true;
-            device = info.st_dev;
-            inode = info.st_ino;
-            return;
-        }
-    }
-    // Short waits at first: another writer's save of a small book is over
-    // within milliseconds.
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            break;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EWOULDBLOCK) {
-            ::close(fd);  // no locks here: go on without
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
+    const std::string target = FinalTarget(bookPath);
+    const std::string directory = DirectoryOf(target);
+    lockLeaf = SiblingStem(target) + ".lock";
+    const std::string lockName = (std::filesystem::path(directory) / lockLeaf).string();
+
+    // A folder its writers may not read cannot be opened: then the lock file
+    // alone keeps them apart.
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info;
+    const bool found = (fd >= 0 ? ::fstat(fd, &info) : ::stat(directory.c_str(), &info)) == 0;
+    if (!found || !S_ISDIR(info.st_mode)) {
+        const int error = found ? ENOTDIR : errno;
+        if (fd >= 0) {
             ::close(fd);
-            throw file_error(Message(MessageId::NotSaved), bookPath,
-                             "他のプログラムがこのフォルダーのメモファイルを保存しています。"
-                             "しばらくしてから、もう一度保存してください。");
         }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        throw file_error(Message(MessageId::NotSaved), bookPath, error);  // no folder to save in
     }
-    std::lock_guard<std::mutex> guard(heldMutex);
-    try {
-        heldDirectories.push_back({info.st_dev, info.st_ino, fd, 1});
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    held = true;
     device = info.st_dev;
     inode = info.st_ino;
+    if (fd >= 0) {
+        if (HoldAgain(device, inode, {})) {
+            ::close(fd);
+            directoryLocked = true;
+        } else if (const int error = LockUntil(fd, deadline); error == 0) {
+            Keep(device, inode, {}, {}, fd);
+            directoryLocked = true;
+        } else {
+            ::close(fd);
+            if (error == EWOULDBLOCK) {
+                throw file_error(Message(MessageId::NotSaved), bookPath,
+                                 "他のプログラムがこのフォルダーのメモファイルを保存しています。"
+                                 "しばらくしてから、もう一度保存してください。");
+            }
+            // No flock on this file system: the lock file tells.
+        }
+    }
+
+    try {
+        if (!HoldAgain(device, inode, lockLeaf)) {
+            struct stat book;
+            const bool exists = ::stat(target.c_str(), &book) == 0 && S_ISREG(book.st_mode);
+            LockFileFailure failure;
+            const int lockFd =
+                TakeLockFile(lockName, exists ? &book : nullptr, 0666, deadline, failure);
+            if (lockFd < 0) {
+                throw Refusal(bookPath, lockLeaf, failure);
+            }
+            Keep(device, inode, lockLeaf, lockName, lockFd);
+        }
+    } catch (...) {
+        if (directoryLocked) {
+            LetGo(device, inode, {});
+        }
+        throw;
+    }
 }
 
 BookLock::~BookLock() {
-    if (!held) {
-        return;
-    }
-    std::lock_guard<std::mutex> guard(heldMutex);
-    auto it = FindHeld(device, inode);
-    if (it != heldDirectories.end() && --it->count == 0) {
-        ::close(it->fd);  // releases the lock
-        heldDirectories.erase(it);
+    LetGo(device, inode, lockLeaf);
+    if (directoryLocked) {
+        LetGo(device, inode, {});
     }
 }

@@ -124,6 +124,7 @@ void BroltMemoData::Swap(BroltMemoData& other) noexcept {
     memos.swap(other.memos);
     templateHeadword.swap(other.templateHeadword);
     templateContent.swap(other.templateContent);
+    unreadTail.swap(other.unreadTail);
     retired.swap(other.retired);
     Changed();
     other.Changed();
@@ -202,11 +203,16 @@ void BroltMemoData::SetTemplate(std::string_view headword, std::string_view cont
     templateContent.swap(newContent);
 }
 
+void BroltMemoData::SetUnreadTail(std::string_view tail) {
+    unreadTail.assign(tail);
+}
+
 void BroltMemoData::Clear() {
     PrepareRetire(0, true);
     RetireAll();
     templateHeadword.clear();
     templateContent.clear();
+    unreadTail.clear();
     Changed();
 }
 
@@ -223,12 +229,13 @@ std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword)
 }
 
 void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,
-                               std::string&& tmplContent) {
+                               std::string&& tmplContent, std::string&& tail) {
     PrepareRetire(0, true);
     RetireAll();
     memos = std::move(sorted);
     templateHeadword = std::move(tmplHeadword);
     templateContent = std::move(tmplContent);
+    unreadTail = std::move(tail);
     Changed();
 }
 

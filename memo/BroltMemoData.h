@@ -26,12 +26,20 @@ struct MemoLoadReport {
     std::size_t records = 0;     // records read, template records included
     std::size_t duplicates = 0;  // records merged into an earlier memo
     bool templateFound = false;
+    // Template records before the last one, which is the template: each
+    // stays as a memo whose headword is its whole first line ("T>...").
+    std::size_t templatesKept = 0;
+    // The file's line ends are CR alone (it holds no LF before its 0x1A):
+    // read with CR as the line end; a save writes CR LF.
+    bool crLineEnds = false;
     // Signs of a file that is not a memo book. The texts keep such bytes as
     // read, and a save writes them back unchanged.
     std::size_t nulBytes = 0;
     std::size_t invalidBytes = 0;  // not valid CP932
-    // Bytes after a 0x1A, which ends the input: not read, so a save drops them.
+    // Bytes after the 0x1A that ended the input: not read as memos, but kept
+    // as the store's unread tail, which a save writes back as it is.
     std::uint64_t unreadBytes = 0;
+    std::int64_t endMark = -1;  // the file offset of that 0x1A; -1 for none
 
     bool Suspicious() const { return nulBytes > 0 || invalidBytes > 0 || unreadBytes > 0; }
 };
@@ -56,6 +64,14 @@ class BroltMemoData {
     const std::string& TemplateContent() const { return templateContent; }
     void SetTemplate(std::string_view headword, std::string_view content);
 
+    // The bytes after the 0x1A that ended the input of the file read, as
+    // they were: never decoded, never a memo. The writer puts them back
+    // after the last record, behind one 0x1A, so that a save keeps what the
+    // reader did not read. Empty for a new book (and for a file whose 0x1A
+    // is its last byte: a lone end mark holds nothing to keep).
+    const std::string& UnreadTail() const { return unreadTail; }
+    void SetUnreadTail(std::string_view tail);
+
     // Appends, in store order, every headword whose headword or content
     // holds `text` (all of them for an empty text), by the rule of
     // MemoSearch.h: a match begins at a character boundary, bytes compare
@@ -70,7 +86,7 @@ class BroltMemoData {
     // memos (8 bytes a memo), not of their texts.
     MemoSnapshot Snapshot() const;
     // Changes with every change of the memos, and only then (the template
-    // does not count); never the same for two stores. A snapshot with the
+    // and the unread tail do not count); never the same for two stores. A snapshot with the
     // store's revision has the store's memos at the same positions.
     std::uint64_t Revision() const { return revision; }
 
@@ -79,8 +95,9 @@ class BroltMemoData {
     // one this way, which the other store then holds (to be freed anywhere).
     void Swap(BroltMemoData& other) noexcept;
 
-    // Raises only while a snapshot is alive and memory runs out, and then
-    // changes nothing.
+    // Empties the store: no memos, no template, no unread tail. Raises only
+    // while a snapshot is alive and memory runs out, and then changes
+    // nothing.
     void Clear();
 
     // Replaces the whole store by a memo file; returns the duplicate count.
@@ -119,7 +136,7 @@ class BroltMemoData {
     // First position whose key is not less than `key`.
     std::size_t LowerBound(std::string_view key) const;
     void ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,
-                    std::string&& tmplContent);
+                    std::string&& tmplContent, std::string&& tail);
     // A memo leaves the store: freed, or kept for the snapshots that may read
     // it. Before a change that lets `count` memos go (or the whole list),
     // PrepareRetire makes room for them, so that letting go cannot fail.
@@ -131,6 +148,7 @@ class BroltMemoData {
     std::vector<Record*> memos;  // owned, ascending by collation key, unique keys
     std::string templateHeadword;
     std::string templateContent;
+    std::string unreadTail;
     std::uint64_t revision;
     // Where memos go that snapshots may still read; expired when none may.
     mutable std::weak_ptr<Retired> retired;

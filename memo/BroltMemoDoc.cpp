@@ -123,11 +123,7 @@ void BroltMemoDoc::Save(const std::string& target, bool adoptPath) {
     std::error_code ec;
     const bool makeBackup = same && (!adoptPath || std::filesystem::exists(target, ec));
     const std::string& written = same ? fileName : target;
-    FileVersion version;
-    {
-        BookLock lock(written);
-        version = SaveMemoFile(data, written, makeBackup);
-    }
+    const FileVersion version = SaveMemoFile(data, written, makeBackup);
     ResetState();
     if (adoptPath) {
         fileName.swap(adopted);

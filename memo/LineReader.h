@@ -1,8 +1,10 @@
 #pragma once
 
 // The lines of a memo file, as the reader takes them: CR bytes dropped
-// wherever they stand, 0x1A ending the input, LF ending a line. A stretch of
-// the file is read with pread, so that several readers share one descriptor.
+// wherever they stand, 0x1A ending the input, LF ending a line; in a file
+// whose line ends are CR alone (no LF before its 0x1A), CR ends a line. A
+// stretch of the file is read with pread, so that several readers share one
+// descriptor.
 
 #include <sys/types.h>
 
@@ -41,14 +43,16 @@ struct RecordText {
 };
 
 // Splits a stretch of the input into lines: CR bytes dropped wherever they
-// stand, 0x1A ending the input, LF ending a line. A last line without LF
+// stand, 0x1A ending the input, LF ending a line; with `crLineEnds`, CR ends
+// a line instead (such a file holds no LF). A last line without a line end
 // still counts.
 class LineReader {
   public:
-    LineReader(int fd, off_t begin, off_t end)
+    LineReader(int fd, off_t begin, off_t end, bool crLineEnds)
         : fd_(fd),
           limit_(end),
           next_(begin),
+          crLineEnds_(crLineEnds),
           // Room for a step behind the bytes read.
           buffer_(std::make_unique<char[]>(kChunk + kStep)) {}
 
@@ -84,7 +88,7 @@ class LineReader {
             pos_ += take;
             if (stops != 0) {
                 const char stop = buffer_[pos_++];
-                if (stop == '\n') {
+                if (stop == '\n' || crLineEnds_) {
                     return true;
                 }
                 if (pos_ < end_ && buffer_[pos_] == '\n') {  // the usual CR LF
@@ -109,8 +113,9 @@ class LineReader {
     bool Fill();
 
     int fd_;
-    off_t limit_;      // where the stretch ends, or kToEnd
-    off_t next_;       // the file offset to read from next
+    off_t limit_;  // where the stretch ends, or kToEnd
+    off_t next_;   // the file offset to read from next
+    bool crLineEnds_;
     off_t start_ = 0;  // the file offset of the buffer's first byte
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;

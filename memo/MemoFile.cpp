@@ -1,5 +1,6 @@
 // Writing memo files. The format's CR LF translation is done here, byte for
-// byte, not by a text-mode stream.
+// byte, not by a text-mode stream. The unread tail of the file read goes
+// back behind the last record, after one 0x1A, untranslated.
 
 #include <unistd.h>
 
@@ -88,10 +89,29 @@ class MemoWriter {
         }
     }
 
+    // The bytes as they are, with no translation.
+    void WriteRaw(std::string_view s) {
+        if (s.size() > kBuffer - used_) {
+            Flush();
+        }
+        if (s.size() > kBuffer) {
+            WriteOut(s.data(), s.size());
+            return;
+        }
+        std::memcpy(buffer_.get() + used_, s.data(), s.size());
+        used_ += s.size();
+    }
+
     void Flush() {
+        WriteOut(buffer_.get(), used_);
+        used_ = 0;
+    }
+
+  private:
+    void WriteOut(const char* bytes, std::size_t size) {
         std::size_t done = 0;
-        while (done < used_) {
-            ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
+        while (done < size) {
+            ssize_t n = ::write(fd_, bytes + done, size - done);
             if (n < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -106,14 +126,12 @@ class MemoWriter {
 #ifdef SYNC_FILE_RANGE_WRITE
         if (toDisk_) {
             // Only a hint: the caller's fsync still waits for every byte.
-            ::sync_file_range(fd_, written_, static_cast<off_t>(used_), SYNC_FILE_RANGE_WRITE);
+            ::sync_file_range(fd_, written_, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
         }
 #endif
-        written_ += static_cast<off_t>(used_);
-        used_ = 0;
+        written_ += static_cast<off_t>(size);
     }
 
-  private:
     static constexpr std::size_t kBuffer = 2 * kChunk;
     int fd_;
     bool toDisk_;
@@ -153,6 +171,10 @@ void BroltMemoData::WriteTo(int fd, bool toDisk) const {
         if (it != lead || lead == memos.begin()) {
             writeMemo(*it);
         }
+    }
+    if (!unreadTail.empty()) {
+        out.WriteRaw(std::string_view(&memo_format::kEndOfInput, 1));
+        out.WriteRaw(unreadTail);
     }
     out.Flush();
 }

@@ -1,5 +1,8 @@
 // Reading memo files. The format's CR dropping and its 0x1A end of input are
-// done here, byte for byte, not by a text-mode stream.
+// done here, byte for byte, not by a text-mode stream. What follows the 0x1A
+// is kept as it is (the store's unread tail), and a file whose line ends are
+// CR alone is read with CR as its line end, so that no text is lost to
+// either.
 //
 // A large book is read by as many threads as there are cores, each taking one
 // stretch of the file through every step: reading, collation keys, the count
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,20 +79,31 @@ class StretchReader {
   public:
     // `keys` makes the collation keys on a thread other than the loading
     // one; null on that one.
-    StretchReader(int fd, off_t begin, off_t end, CollationKeyMaker* keys)
-        : lines(fd, begin, end), keys_(keys) {}
+    StretchReader(int fd, off_t begin, off_t end, bool crLineEnds, CollationKeyMaker* keys)
+        : lines(fd, begin, end, crLineEnds), keys_(keys) {}
 
     // Reads the template records at the start of the file and stops before
     // the first memo: returns that memo's offset in the file, or -1 when the
-    // input ends first.
+    // input ends first. The last template record is the template; each
+    // earlier one stays as a memo named by its whole first line, which the
+    // writer can hold behind the template, so that a save loses none.
     off_t ReadTemplate() {
         off_t start = 0;
+        off_t first = -1;
         while (NextRecord(start)) {
             const std::string_view headword = text_.View().substr(0, headwordLength_);
             if (!memo_format::BeginsWithMarker(headword)) {
-                return start;  // read again by the stretch that begins there
+                first = start;  // read again by the stretch that begins there
+                break;
             }
             ++stats.records;
+            if (stats.templateFound) {
+                key_.clear();
+                templateHeadword.insert(0, memo_format::kTemplateMarker);
+                AppendCollationKey(templateHeadword, key_);
+                Add(templateHeadword, templateContent);
+                ++stats.templatesKept;
+            }
             templateHeadword.assign(headword.substr(memo_format::kTemplateMarker.size()));
             templateContent.assign(text_.View().substr(headwordLength_));
             stats.templateFound = true;
@@ -96,7 +111,8 @@ class StretchReader {
             stats.invalidBytes +=
                 cp932::CountInvalid(headword) + cp932::CountInvalid(templateContent);
         }
-        return -1;
+        EndRun();
+        return first;
     }
 
     // Reads the stretch's records, all of them memos.
@@ -146,7 +162,6 @@ class StretchReader {
     // Makes the record of text_, or joins a duplicate right behind its first
     // record to it at once.
     void Store() {
-        using Record = BroltMemoData::Record;
         const std::string_view headword = text_.View().substr(0, headwordLength_);
         const std::string_view content = text_.View().substr(headwordLength_);
         key_.clear();
@@ -154,6 +169,13 @@ class StretchReader {
             keys_ ? keys_->Append(headword, key_) : AppendCollationKey(headword, key_);
         stats.nulBytes += text_.nulBytes;
         stats.invalidBytes += invalid + cp932::CountInvalid(content);
+        Add(headword, content);
+    }
+
+    // Makes the record of a memo whose collation key is in key_, or joins a
+    // duplicate right behind its first record to it at once.
+    void Add(std::string_view headword, std::string_view content) {
+        using Record = BroltMemoData::Record;
         if (!records.items.empty()) {
             const Record* last = records.items.back();
             if (key_ == last->Key()) {
@@ -199,12 +221,13 @@ class StretchReader {
 };
 
 // The offset of the first line at or after `from` that follows an empty line
-// (LF, any CRs, LF): a record begins there or later, and a reader starting
-// there reads on as one that came from the start would. -1 for none before
-// `limit`.
-off_t StretchStart(int fd, off_t from, off_t limit) {
+// (LF, any CRs, LF; with CR line ends, CR CR): a record begins there or
+// later, and a reader starting there reads on as one that came from the
+// start would. -1 for none before `limit`.
+off_t StretchStart(int fd, off_t from, off_t limit, bool crLineEnds) {
+    const char lineEnd = crLineEnds ? '\r' : '\n';
     std::string buffer(64 << 10, '\0');
-    bool afterLf = false;
+    bool afterEnd = false;
     for (off_t at = from; at < limit;) {
         ssize_t got;
         do {
@@ -216,13 +239,13 @@ off_t StretchStart(int fd, off_t from, off_t limit) {
         }
         for (ssize_t i = 0; i < got; ++i) {
             const char c = buffer[static_cast<std::size_t>(i)];
-            if (afterLf && c == '\n') {
+            if (afterEnd && c == lineEnd) {
                 return at + i + 1;
             }
-            if (c == '\n') {
-                afterLf = true;
+            if (c == lineEnd) {
+                afterEnd = true;
             } else if (c != '\r') {
-                afterLf = false;
+                afterEnd = false;
             }
         }
         at += got;
@@ -232,7 +255,7 @@ off_t StretchStart(int fd, off_t from, off_t limit) {
 
 // Where the stretches of the memos from `first` on begin, for as many
 // threads as the machine has cores and the file is worth.
-std::vector<off_t> StretchStarts(int fd, off_t first, off_t size) {
+std::vector<off_t> StretchStarts(int fd, off_t first, off_t size, bool crLineEnds) {
     std::vector<off_t> starts = {first};
     const std::size_t cores =
         kStretchesPerCore ? std::max(1u, std::thread::hardware_concurrency()) : kMaxStretches;
@@ -241,7 +264,7 @@ std::vector<off_t> StretchStarts(int fd, off_t first, off_t size) {
     for (std::size_t k = 1; k < count; ++k) {
         const off_t target =
             first + (size - first) / static_cast<off_t>(count) * static_cast<off_t>(k);
-        const off_t start = StretchStart(fd, std::max(target, starts.back() + 1), size);
+        const off_t start = StretchStart(fd, std::max(target, starts.back() + 1), size, crLineEnds);
         if (start < 0 || start >= size) {
             break;
         }
@@ -297,6 +320,66 @@ int OpenBook(const std::string& path) {
     return fd;
 }
 
+// Reads up to `size` bytes at `at`; the count, 0 at the end of the file.
+std::size_t ReadAt(int fd, char* buffer, std::size_t size, off_t at, const std::string& path) {
+    ssize_t got;
+    do {
+        got = ::pread(fd, buffer, size, at);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        throw file_error(Message(MessageId::FileAccessError), path, errno);
+    }
+    return static_cast<std::size_t>(got);
+}
+
+// Whether the file's line ends are CR alone: it holds a CR but no LF before
+// its first 0x1A (old Mac files). A memo book has an LF in its first line,
+// so the look ends in the first piece read; only a file without any LF is
+// read through.
+bool HasCrLineEnds(int fd, const std::string& path) {
+    std::string buffer(64 << 10, '\0');
+    bool cr = false;
+    for (off_t at = 0;;) {
+        const std::size_t got = ReadAt(fd, buffer.data(), buffer.size(), at, path);
+        if (got == 0) {
+            return cr;
+        }
+        const char* bytes = buffer.data();
+        const void* lf = std::memchr(bytes, '\n', got);
+        const std::size_t before =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : got;
+        if (const void* mark = std::memchr(bytes, memo_format::kEndOfInput, before)) {
+            const auto upTo = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
+            return cr || std::memchr(bytes, '\r', upTo) != nullptr;
+        }
+        if (lf) {
+            return false;
+        }
+        cr = cr || std::memchr(bytes, '\r', got) != nullptr;
+        at += static_cast<off_t>(got);
+    }
+}
+
+// The bytes after the 0x1A at `mark`, as they are.
+std::string ReadTail(int fd, off_t mark, off_t sizeSeen, const std::string& path) {
+    // One byte of room more than expected, so that the end shows at once.
+    std::string tail(static_cast<std::size_t>(std::max<off_t>(0, sizeSeen - mark - 1)) + 1, '\0');
+    std::size_t size = 0;
+    for (off_t at = mark + 1;;) {
+        if (size == tail.size()) {
+            tail.resize(2 * tail.size());  // the file grew meanwhile
+        }
+        const std::size_t got = ReadAt(fd, tail.data() + size, tail.size() - size, at, path);
+        if (got == 0) {
+            break;
+        }
+        size += got;
+        at += static_cast<off_t>(got);
+    }
+    tail.resize(size);
+    return tail;
+}
+
 }  // namespace
 
 std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport* report) {
@@ -305,10 +388,12 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     if (::fstat(fd.get(), &info) != 0) {
         throw file_error(Message(MessageId::FileAccessError), path, errno);
     }
+    const bool crLineEnds = HasCrLineEnds(fd.get(), path);
 
-    StretchReader head(fd.get(), 0, kToEnd, nullptr);
+    StretchReader head(fd.get(), 0, kToEnd, crLineEnds, nullptr);
     const off_t firstMemo = head.ReadTemplate();
     MemoLoadReport stats = head.stats;
+    stats.crLineEnds = crLineEnds;
     off_t endMark = head.lines.EndMark();
     if (head.lines.Failed()) {
         throw file_error(Message(MessageId::FileAccessError), path, head.lines.Error());
@@ -320,20 +405,22 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     std::vector<std::unique_ptr<StretchReader>> stretches;
     if (firstMemo >= 0) {
         endMark = -1;  // the stretches find it again if it lies ahead
-        const std::vector<off_t> starts = StretchStarts(fd.get(), firstMemo, info.st_size);
+        const std::vector<off_t> starts =
+            StretchStarts(fd.get(), firstMemo, info.st_size, crLineEnds);
         for (std::size_t i = 0; i < starts.size(); ++i) {
             keys.push_back(i == 0 ? nullptr : std::make_unique<CollationKeyMaker>());
             stretches.push_back(std::make_unique<StretchReader>(
-                fd.get(), starts[i], i + 1 < starts.size() ? starts[i + 1] : kToEnd,
+                fd.get(), starts[i], i + 1 < starts.size() ? starts[i + 1] : kToEnd, crLineEnds,
                 keys[i].get()));
         }
         RunInParallel(stretches.size(), [&stretches](std::size_t i) { stretches[i]->ReadMemos(); });
     }
 
-    // Joined in file order, up to the stretch where a 0x1A ended the input.
+    // Joined in file order, up to the stretch where a 0x1A ended the input;
+    // the template records kept as memos come first.
     std::size_t used = 0;
-    std::size_t total = 0;
-    bool sorted = true;
+    std::size_t total = head.records.items.size();
+    bool sorted = head.sorted;
     while (used < stretches.size()) {
         const StretchReader& s = *stretches[used++];
         if (s.lines.Failed()) {
@@ -352,8 +439,8 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     }
     RecordList all;
     all.items.reserve(total);
-    for (std::size_t i = 0; i < used; ++i) {
-        std::vector<Record*>& items = stretches[i]->records.items;
+    for (std::size_t i = 0; i <= used; ++i) {
+        std::vector<Record*>& items = (i == 0 ? head : *stretches[i - 1]).records.items;
         std::size_t from = 0;
         if (!all.items.empty() && !items.empty()) {
             // The records on either side of where two stretches meet.
@@ -378,17 +465,17 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     }
     stretches.clear();  // frees the records of stretches behind a 0x1A
 
+    std::string tail;
     if (endMark >= 0) {
-        struct stat now;
-        if (::fstat(fd.get(), &now) == 0 && now.st_size > endMark + 1) {
-            stats.unreadBytes = static_cast<std::uint64_t>(now.st_size - endMark - 1);
-        }
+        tail = ReadTail(fd.get(), endMark, info.st_size, path);
+        stats.endMark = endMark;
+        stats.unreadBytes = tail.size();
     }
     if (!sorted) {
         stats.duplicates += SortAndMerge(all.items);
     }
     ReplaceAll(std::move(all.items), std::move(head.templateHeadword),
-               std::move(head.templateContent));
+               std::move(head.templateContent), std::move(tail));
     all.items.clear();
     if (report) {
         *report = stats;

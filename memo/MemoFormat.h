@@ -6,8 +6,11 @@
 //
 // A file is records separated by empty lines: a record's first line is its
 // headword, its further lines the content. A first record whose line begins
-// with the template marker is the template. CR bytes are dropped on reading
-// and the byte 0x1A ends the input.
+// with the template marker is the template (of several such records before
+// the first memo, the last; the earlier ones are kept as memos). CR bytes are
+// dropped on reading, except in a file that holds no LF, whose line ends
+// they are. The byte 0x1A ends the input; the bytes after it are kept as
+// they are (the store's unread tail) and written back behind it.
 
 #include <cstddef>
 #include <string>

@@ -130,6 +130,13 @@ MemoChanges DiffBooks(const BroltMemoData& earlier, const MemoChanges* overlay,
         changes.templateBefore = before;
         changes.templateAfter = std::move(after);
     }
+
+    const std::string& tailBefore =
+        overlay && overlay->tailBefore ? *overlay->tailBefore : earlier.UnreadTail();
+    if (tailBefore != later.UnreadTail()) {
+        changes.tailBefore = tailBefore;
+        changes.tailAfter = later.UnreadTail();
+    }
     return changes;
 }
 
@@ -228,6 +235,24 @@ MergeReport ApplyMerge(const MemoChanges& ours, const MemoChanges& theirChanges,
         theirs.SetTemplate(ours.templateAfter.headword, ours.templateAfter.content);
         ++report.fromOurs;
     } else if (theirChanges.templateBefore) {
+        ++report.fromTheirs;
+    }
+
+    if (ours.tailBefore && theirChanges.tailBefore) {
+        if (ours.tailAfter == theirChanges.tailAfter) {
+            ++report.same;
+        } else {
+            report.conflicts.push_back({MergeConflict::Kind::UnreadTail, {}, {}});
+            if (choice == ConflictChoice::KeepBoth) {
+                theirs.SetUnreadTail(ours.tailAfter + theirChanges.tailAfter);
+            } else if (choice == ConflictChoice::KeepOurs) {
+                theirs.SetUnreadTail(ours.tailAfter);
+            }
+        }
+    } else if (ours.tailBefore) {
+        theirs.SetUnreadTail(ours.tailAfter);
+        ++report.fromOurs;
+    } else if (theirChanges.tailBefore) {
         ++report.fromTheirs;
     }
 

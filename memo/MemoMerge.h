@@ -15,6 +15,8 @@
 //   the memo and the other changed it, the changed one stays. For the
 //   template, ours stays the template and theirs becomes a memo named after
 //   its headword.
+// The unread tail (the bytes after the file's 0x1A) is one more such value;
+// keeping both of two different tails keeps ours followed by theirs.
 //
 // A change set holds only what changed, so the base of a large book need not
 // be kept: the document derives it from its undo history (what each command
@@ -48,15 +50,21 @@ struct MemoChanges {
     // what it is after.
     std::optional<TemplateText> templateBefore;
     TemplateText templateAfter;
+    // The same for the unread tail.
+    std::optional<std::string> tailBefore;
+    std::string tailAfter;
 
-    bool Empty() const { return memos.empty() && !templateBefore; }
-    // The number of memos and templates changed.
-    std::size_t Count() const { return memos.size() + (templateBefore ? 1 : 0); }
+    bool Empty() const { return memos.empty() && !templateBefore && !tailBefore; }
+    // The number of memos, templates and tails changed.
+    std::size_t Count() const {
+        return memos.size() + (templateBefore ? 1 : 0) + (tailBefore ? 1 : 0);
+    }
 };
 
 // What a later version of a book replaced, noted change by change; the first
 // note of a memo or of the template is its earlier version. The document's
-// commands note what they replaced, oldest first.
+// commands note what they replaced, oldest first. (No command changes the
+// unread tail.)
 class MemoBaseNotes {
   public:
     // The memo `headword` held `content` before (none: it did not exist).
@@ -101,19 +109,25 @@ struct MergeConflict {
         OursChangedTheirsDeleted,
         OursDeletedTheirsChanged,
         Template,  // the template changed differently on both sides
+        // The unread tail changed differently on both sides: both kept, ours
+        // then theirs.
+        UnreadTail,
     };
     Kind kind;
-    std::string headword;  // the memo's (CP932); the template's own for Template
+    // The memo's (CP932); the template's own for Template; empty for
+    // UnreadTail.
+    std::string headword;
     // Where their version went when both were kept (a numbered headword);
     // empty when it stayed under `headword` or was not kept.
     std::string theirsHeadword;
 };
 
 struct MergeReport {
-    std::size_t fromOurs = 0;              // changes of ours in the result
-    std::size_t fromTheirs = 0;            // changes of theirs in the result
-    std::size_t same = 0;                  // the same change on both sides
-    std::vector<MergeConflict> conflicts;  // in key order, the template last
+    std::size_t fromOurs = 0;    // changes of ours in the result
+    std::size_t fromTheirs = 0;  // changes of theirs in the result
+    std::size_t same = 0;        // the same change on both sides
+    // In key order, then the template, then the unread tail.
+    std::vector<MergeConflict> conflicts;
 };
 
 // Merges our changes into `theirs`, a store holding the base with their

@@ -7,67 +7,40 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
+#include "memo/BookLock.h"
 #include "memo/BroltMemoData.h"
 #include "memo/MemoFormat.h"
 #include "support/FileError.h"
 #include "support/Message.h"
 #include "support/OsError.h"
 #include "support/PathString.h"
+#include "support/SiblingFiles.h"
 
 namespace fs = std::filesystem;
 
 std::string SaveTarget(const std::string& path) {
-    std::error_code ec;
-    fs::path p(path);
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
-        fs::path next = fs::read_symlink(p, ec);
-        if (ec) {
-            break;
-        }
-        p = next.is_absolute() ? next : p.parent_path() / next;
-    }
-    return p.string();
+    return FinalTarget(path);
 }
 
 book_changed::book_changed(const std::string& path)
     : file_error(Message(MessageId::NotSaved), path,
                  "保存の間に、他のプログラムがこのファイルを変更しました。") {}
 
-namespace {
+book_mounted::book_mounted(const std::string& path)
+    : file_error(Message(MessageId::NotSaved), path,
+                 "このファイルは別の場所にマウントされているため（バインドマウントなど）、"
+                 "置き換えられません。別の名前で保存してください。",
+                 EBUSY) {}
 
-std::string DirectoryOf(const std::string& path) {
-    fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
-}
+namespace {
 
 mode_t CurrentUmask() {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-// A new file beside `path` whose name no other file has; returns its name.
-int CreateSibling(const std::string& path, const char* tag, mode_t mode, std::string& name) {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    fs::path p(path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string leaf = ".";
-        leaf += p.filename().string();
-        leaf += tag;
-        leaf += std::to_string(random() % 1000000000);
-        name = (p.parent_path() / leaf).string();
-        // Readable too: the version of a written file may need a hash of it.
-        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 // Makes renames and new names in the directory durable; best effort.
@@ -76,15 +49,6 @@ void SyncDirectory(const std::string& directory) {
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
-    }
-}
-
-// The file keeps its owner and group where we may give them (root saving a
-// user's book, say); where we may not, at least the group where we belong
-// to it.
-void CopyOwnership(int fd, const struct stat& old) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     }
 }
 
@@ -143,7 +107,7 @@ std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
         if (::fsync(fd) != 0) {
             throw os_error(errno);
         }
-        written = ReadWrittenFileVersion(fd);  // a rename keeps all of it
+        written = ReadWrittenFileVersion(fd);  // a rename keeps all but the change time
         int rc = ::close(fd);
         fd = -1;
         if (rc != 0) {
@@ -170,13 +134,37 @@ bool NoHardLinks(int error) {
            error == EMLINK || error == ENOSYS;
 }
 
+// Whether a rename over `target` failed because it is a mount point of its
+// own (a single file bind-mounted there): the system refuses to replace one.
+// Where the system cannot tell whether it is one, EBUSY says so.
+bool MountedOver(const std::string& target, int error) {
+    if (error != EBUSY) {
+        return false;
+    }
+    struct statx info;
+    if (::statx(AT_FDCWD, target.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info) != 0 ||
+        !(info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
+        return true;
+    }
+    return (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+// A failed rename of the temporary file over `target`: the system's error,
+// unless the book is mounted there.
+[[noreturn]] void RenameFailed(const std::string& target, int error) {
+    if (MountedOver(target, error)) {
+        throw book_mounted(target);
+    }
+    throw os_error(error);
+}
+
 // Gives the written temporary file the name `target`; with a backup name,
 // the previous version takes that name.
 void PutInPlace(const std::string& temp, const std::string& target, const std::string& backup,
                 const std::string& directory) {
     if (backup.empty()) {
         if (::rename(temp.c_str(), target.c_str()) != 0) {
-            throw os_error(errno);
+            RenameFailed(target, errno);
         }
         SyncDirectory(directory);
         return;
@@ -206,13 +194,17 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
         // No hard links here: two renames, with both complete files on disk
         // throughout, though for a moment the name is absent.
         if (::rename(target.c_str(), backup.c_str()) != 0) {
+            const int error = errno;
+            if (MountedOver(target, error)) {
+                throw book_mounted(target);  // the book, not its backup, is what cannot move
+            }
             throw backup_error(
-                errno == ENOENT ? MessageId::BackupNotMade : MessageId::BackupNotReplaced, errno);
+                error == ENOENT ? MessageId::BackupNotMade : MessageId::BackupNotReplaced, error);
         }
         if (::rename(temp.c_str(), target.c_str()) != 0) {
             int error = errno;
             ::rename(backup.c_str(), target.c_str());
-            throw os_error(error);
+            RenameFailed(target, error);
         }
         SyncDirectory(directory);
         return;
@@ -220,7 +212,7 @@ void PutInPlace(const std::string& temp, const std::string& target, const std::s
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         int error = errno;
         ::unlink(keep.c_str());
-        throw os_error(error);
+        RenameFailed(target, error);
     }
     if (::rename(keep.c_str(), backup.c_str()) != 0) {
         // The old backup cannot be replaced: put the previous version back.
@@ -240,7 +232,9 @@ bool StillThere(const FileVersion& expected, const std::string& path) {
     }
     return expected.exists && info.st_dev == expected.device && info.st_ino == expected.inode &&
            info.st_size == expected.size && info.st_mtim.tv_sec == expected.mtimeSeconds &&
-           info.st_mtim.tv_nsec == expected.mtimeNanoseconds;
+           info.st_mtim.tv_nsec == expected.mtimeNanoseconds &&
+           info.st_ctim.tv_sec == expected.ctimeSeconds &&
+           info.st_ctim.tv_nsec == expected.ctimeNanoseconds;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -280,6 +274,7 @@ FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, boo
     // in place, nothing may fail (running out of memory included).
     const std::string target = SaveTarget(path);
     const std::string directory = DirectoryOf(target);
+    BookLock lock(path);  // held already by a writer that read the book first
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode)) {
@@ -297,6 +292,7 @@ FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, boo
     if (!backup.empty() && SameFile(backup, target)) {
         backup.clear();  // another name of the file itself (a case-blind file system)
     }
+    RemoveStaleTemporaries(target);
     FileVersion written;
     try {
         const std::string temp = WriteTemporary(data, target, replacing ? &old : nullptr, written);
@@ -305,6 +301,7 @@ FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, boo
                 throw book_changed(target);
             }
             PutInPlace(temp, target, backup, directory);
+            written = VersionAfterRename(written, target);
         } catch (...) {
             ::unlink(temp.c_str());  // gone already if it took the name
             throw;

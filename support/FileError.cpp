@@ -12,3 +12,9 @@ file_error::file_error(const std::string& message, std::string path, int code)
 
 file_error::file_error(const std::string& message, std::string path, std::string reason)
     : std::runtime_error(message), path_(std::move(path)), reason_(std::move(reason)) {}
+
+file_error::file_error(const std::string& message, std::string path, std::string reason, int code)
+    : std::runtime_error(message),
+      path_(std::move(path)),
+      reason_(std::move(reason)),
+      code_(code) {}

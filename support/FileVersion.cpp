@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -32,21 +33,29 @@ FileVersion FromStat(const struct stat& info) {
     v.size = info.st_size;
     v.mtimeSeconds = info.st_mtim.tv_sec;
     v.mtimeNanoseconds = info.st_mtim.tv_nsec;
+    v.ctimeSeconds = info.st_ctim.tv_sec;
+    v.ctimeNanoseconds = info.st_ctim.tv_nsec;
     return v;
 }
 
-// Nanoseconds since the file's time (negative for a time ahead of the clock).
-std::int64_t Age(const FileVersion& v) {
+// Nanoseconds since a time (negative for a time ahead of the clock).
+std::int64_t Age(std::int64_t seconds, long nanoseconds) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return (static_cast<std::int64_t>(now.tv_sec) - v.mtimeSeconds) * 1'000'000'000 +
-           (now.tv_nsec - v.mtimeNanoseconds);
+    return (static_cast<std::int64_t>(now.tv_sec) - seconds) * 1'000'000'000 +
+           (now.tv_nsec - nanoseconds);
+}
+
+// Nanoseconds since the later of the file's times.
+std::int64_t Age(const FileVersion& v) {
+    return std::min(Age(v.mtimeSeconds, v.mtimeNanoseconds),
+                    Age(v.ctimeSeconds, v.ctimeNanoseconds));
 }
 
 // Whether the description alone could miss a later rewrite of the same size:
 // times in whole seconds, or a time within a tick of now.
 bool TimesMayMissARewrite(const FileVersion& v) {
-    return v.mtimeNanoseconds == 0 || Age(v) < kTickNanoseconds;
+    return v.mtimeNanoseconds == 0 || v.ctimeNanoseconds == 0 || Age(v) < kTickNanoseconds;
 }
 
 // Opens a file for reading without waiting on a pipe or a device.
@@ -103,7 +112,7 @@ FileVersion ReadWrittenFileVersion(int fd) {
         throw os_error(errno);
     }
     FileVersion v = FromStat(info);
-    if (v.mtimeNanoseconds != 0 && v.size > kReadBackAtMost) {
+    if (v.mtimeNanoseconds != 0 && v.ctimeNanoseconds != 0 && v.size > kReadBackAtMost) {
         const std::int64_t age = Age(v);
         if (age >= 0 && age < kTickNanoseconds) {
             std::this_thread::sleep_for(std::chrono::nanoseconds(kTickNanoseconds - age));
@@ -113,6 +122,27 @@ FileVersion ReadWrittenFileVersion(int fd) {
         v.hash = HashFileBytes(fd);
         v.hashed = true;
     }
+    return v;
+}
+
+// A large file written without a hash (see above) may now have a change time
+// within a tick of a rewrite's. Only a rewrite in that tick that also keeps
+// the size and puts the modification time back goes unseen: reading the file
+// back after every save would cost more than that is worth.
+FileVersion VersionAfterRename(const FileVersion& written, const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        return written;
+    }
+    const FileVersion named = FromStat(info);
+    if (named.device != written.device || named.inode != written.inode ||
+        named.size != written.size || named.mtimeSeconds != written.mtimeSeconds ||
+        named.mtimeNanoseconds != written.mtimeNanoseconds) {
+        return written;
+    }
+    FileVersion v = written;
+    v.ctimeSeconds = named.ctimeSeconds;
+    v.ctimeNanoseconds = named.ctimeNanoseconds;
     return v;
 }
 

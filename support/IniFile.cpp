@@ -1,14 +1,19 @@
 #include "support/IniFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "support/FileDescriptor.h"
+#include "support/LockFile.h"
 #include "support/OsError.h"
+#include "support/SiblingFiles.h"
 
 namespace {
 
@@ -106,7 +111,11 @@ IniFile::Lines IniFile::Load() const {
     return file;
 }
 
-void IniFile::Store(const Lines& file) const {
+void IniFile::Fail(int error) const {
+    throw Error("設定ファイル " + path_ + " に書き込めません: " + os_error(error).text);
+}
+
+void IniFile::Store(const Lines& file, const std::string& target) const {
     std::string text = file.bom;
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         text += file.lines[i];
@@ -114,35 +123,68 @@ void IniFile::Store(const Lines& file) const {
             text += file.eol;
         }
     }
-    // Write a sibling and rename it over the file: a failed write leaves the
-    // old settings whole.
-    const std::string temp = path_ + ".tmp";
+    // Write a sibling of its own and rename it over the file: a failed write
+    // leaves the old settings whole.
+    struct stat old;
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string temp;
+    FileDescriptor fd(CreateSibling(target, ".new.", 0600, temp));
+    if (fd.get() < 0) {
+        Fail(errno);
+    }
     auto fail = [&](int error) {
         ::unlink(temp.c_str());
-        throw Error("設定ファイル " + path_ + " に書き込めません: " + os_error(error).text);
+        Fail(error);
     };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        fail(errno);
+    if (replacing) {
+        CopyOwnership(fd.get(), old);
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) {
+            fail(errno);
+        }
     }
     std::size_t done = 0;
     while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
         if (n <= 0) {
             if (n < 0 && errno == EINTR) {
                 continue;
             }
-            int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            fail(error);
+            fail(n < 0 ? errno : EIO);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) {
+    if (::close(fd.release()) != 0) {
         fail(errno);
     }
-    if (::rename(temp.c_str(), path_.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         fail(errno);
+    }
+}
+
+void IniFile::Change(const std::function<bool(Lines&)>& change) {
+    const std::string target = FinalTarget(path_);
+    // The lock file stays; it takes the settings file's owner and permission
+    // bits, so that root writing a user's settings leaves none the user
+    // cannot open.
+    struct stat settings;
+    const bool exists = ::stat(target.c_str(), &settings) == 0 && S_ISREG(settings.st_mode);
+    LockFileFailure failure;
+    const FileDescriptor lock(
+        TakeLockFile(target + ".lock", exists ? &settings : nullptr, 0600,
+                     std::chrono::steady_clock::now() + std::chrono::seconds(10), failure));
+    if (lock.get() < 0 && failure.kind == LockFileFailure::Unopenable) {
+        Fail(failure.code);
+    }
+    if (lock.get() < 0 && failure.kind == LockFileFailure::Busy) {
+        throw Error("設定ファイル " + path_ +
+                    " に書き込めません: 他のプログラムが書き込み中です。");
+    }
+    // Where the file system has no flock, writes go on without the lock:
+    // the settings are no reason to refuse to work.
+    RemoveStaleTemporaries(target);
+    Lines file = Load();
+    if (change(file)) {
+        Store(file, target);
     }
 }
 
@@ -226,23 +268,24 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
                         " に改行を含む値は書き込めません: " + std::string(key));
         }
     }
-    Lines file = Load();
-    long sectionEnd = -1;
-    long i = FindKey(file, section, key, &sectionEnd);
-    std::string line = std::string(key) + "=" + std::string(value);
-    if (i >= 0) {
-        file.lines[static_cast<std::size_t>(i)] = std::move(line);
-    } else if (sectionEnd >= 0) {
-        file.lines.insert(file.lines.begin() + sectionEnd, std::move(line));
-    } else {
-        if (!file.lines.empty() && !file.lines.back().empty()) {
-            file.lines.emplace_back();
+    Change([&](Lines& file) {
+        long sectionEnd = -1;
+        long i = FindKey(file, section, key, &sectionEnd);
+        std::string line = std::string(key) + "=" + std::string(value);
+        if (i >= 0) {
+            file.lines[static_cast<std::size_t>(i)] = std::move(line);
+        } else if (sectionEnd >= 0) {
+            file.lines.insert(file.lines.begin() + sectionEnd, std::move(line));
+        } else {
+            if (!file.lines.empty() && !file.lines.back().empty()) {
+                file.lines.emplace_back();
+            }
+            file.lines.push_back("[" + std::string(section) + "]");
+            file.lines.push_back(std::move(line));
+            file.finalEol = true;
         }
-        file.lines.push_back("[" + std::string(section) + "]");
-        file.lines.push_back(std::move(line));
-        file.finalEol = true;
-    }
-    Store(file);
+        return true;
+    });
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -254,10 +297,12 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-    Lines file = Load();
-    long i = FindKey(file, section, key, nullptr);
-    if (i >= 0) {
+    Change([&](Lines& file) {
+        const long i = FindKey(file, section, key, nullptr);
+        if (i < 0) {
+            return false;
+        }
         file.lines.erase(file.lines.begin() + i);
-        Store(file);
-    }
+        return true;
+    });
 }

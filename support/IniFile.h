@@ -6,7 +6,16 @@
 // of everything are kept as they stand; a missing file, section or key gives
 // the caller's default. Each call reads the file afresh, so instances of the
 // program that share it see each other's writes.
+//
+// A write reads, changes and replaces the file under an exclusive lock (a
+// flock on NAME.lock beside it, which stays), so that instances writing at
+// once never lose each other's keys; the new file is written under a name of
+// its own and renamed over the old one, so that a reader sees the old or the
+// new file whole. It keeps the file's permission bits and owner (a new file
+// is private: 0600, for it lists the user's books), and a symbolic link
+// stays a link: its target is written.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,7 +55,12 @@ class IniFile {
         std::string bom;  // a UTF-8 byte order mark the file began with, kept
     };
     Lines Load() const;
-    void Store(const Lines& file) const;
+    // Reads the file, lets `change` change it and writes it back when that
+    // returns true, all under the lock.
+    void Change(const std::function<bool(Lines&)>& change);
+    // Replaces `target`, the file the path names in the end, with `file`.
+    void Store(const Lines& file, const std::string& target) const;
+    [[noreturn]] void Fail(int error) const;
     // Index of the key's line in the section, or -1; `sectionEnd` receives the
     // index after the section's last key line (-1 when there is no section).
     static long FindKey(const Lines& file, std::string_view section, std::string_view key,

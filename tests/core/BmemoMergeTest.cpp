@@ -62,6 +62,35 @@ TEST_F(BmemoMerge, CleanMergeAndConflicts) {
     EXPECT_EQ(Run({"merge", base, ours, theirs}).status, 2);
 }
 
+// The bytes after 0x1A merge as one more value: one side's change wins, two
+// different changes are both kept, ours first, and reported as a conflict.
+TEST_F(BmemoMerge, BytesAfterTheEndMark) {
+    const std::string records = "apple\r\nred\r\n\r\n\x1A";
+    struct Case {
+        std::string ours, theirs, out;
+        int status;
+    };
+    const Case cases[] = {
+        {"base\n", "theirs\r", "theirs\r", 0},
+        {"ours\n", "base\n", "ours\n", 0},
+        {"ours\n", "", "ours\n", 3},  // changed against gone: the changed one stays
+        {"ours\n", "theirs\r", "ours\ntheirs\r", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ours + "|" + c.theirs);
+        WriteBytes(base, records + "base\n");
+        WriteBytes(ours, records + c.ours);
+        WriteBytes(theirs, c.theirs.empty() ? "apple\r\nred\r\n\r\n" : records + c.theirs);
+        const BmemoResult r = Run({"merge", base, ours, theirs, out});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(ReadBytes(out), records + c.out);
+        EXPECT_EQ(
+            r.err.find("the unread bytes after 0x1A changed on both sides") != std::string::npos,
+            c.status == 3)
+            << r.err;
+    }
+}
+
 // The case with a real program: a memo set with bmemo while the book
 // is open in a document arrives with the document's own at its next save.
 TEST_F(BmemoMerge, BmemoSetWhileADocumentHasTheBookOpen) {

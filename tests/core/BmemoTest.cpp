@@ -252,6 +252,92 @@ TEST_F(Bmemo, EditsKeepTheBackup) {
     EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt", "memo.bak"}));
 }
 
+// What the reader does not take as memos survives every command that writes:
+// the bytes after 0x1A go back behind one 0x1A as they were, earlier
+// template records stay as memos, and a CR-only book becomes CR LF.
+TEST_F(Bmemo, EditsKeepWhatTheReaderDidNotTakeAsMemos) {
+    const std::string tail = std::string("tail\r\n\0\x1A\x81", 9);
+    const std::string withTail = "T>t\r\nx\r\n\r\napple\r\nred\r\n\r\n\x1A" + tail;
+    const std::string twoTemplates = "T>one\nx\n\nT>two\ny\n\napple\nred\n";
+    const std::string crOnly = "apple\rred\r\rbanana\ryellow\r\r";
+    struct Case {
+        std::string file;
+        std::vector<std::string> args;  // the book's path follows the command
+        std::string input;
+        std::string written;
+    };
+    const Case cases[] = {
+        {withTail,
+         {"set", "fig"},
+         "purple\n",
+         "T>t\r\nx\r\n\r\napple\r\nred\r\n\r\nfig\r\npurple\r\n\r\n\x1A" + tail},
+        {withTail, {"delete", "apple"}, "", "T>t\r\nx\r\n\r\n\x1A" + tail},
+        {withTail, {"set-template", "u"}, "", "T>u\r\n\r\napple\r\nred\r\n\r\n\x1A" + tail},
+        {withTail, {"resave"}, "", withTail},
+        {twoTemplates,
+         {"set", "apple"},
+         "green\n",
+         "T>two\r\ny\r\n\r\napple\r\ngreen\r\n\r\nT>one\r\nx\r\n\r\n"},
+        {crOnly,
+         {"set", "cherry"},
+         "red\n",
+         "apple\r\nred\r\n\r\nbanana\r\nyellow\r\n\r\ncherry\r\nred\r\n\r\n"},
+        {crOnly, {"delete", "apple"}, "", "banana\r\nyellow\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.file) + " " + c.args[0]);
+        WriteBytes(book, c.file);
+        std::vector<std::string> args = {c.args[0], book};
+        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        if (c.args[0] == "resave") {
+            args.push_back(book);
+        }
+        Result r = Run(args, c.input);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadBytes(book), c.written);
+        EXPECT_EQ(ReadBytes(backup), c.file);
+    }
+    // A copy keeps them too.
+    WriteBytes(book, withTail);
+    EXPECT_EQ(Run({"resave", book, dir / "copy.txt"}).status, 0);
+    EXPECT_EQ(ReadBytes(dir / "copy.txt"), withTail);
+}
+
+TEST_F(Bmemo, CheckReportsWhatIsOddAboutAFile) {
+    struct Case {
+        std::string file;
+        std::string out;  // standard output, exactly
+        int status;
+    };
+    const Case cases[] = {
+        {"a\r\nx\r\n\r\n\x1A"
+         "tail!",
+         "records read: 1\nmemos: 1\nduplicates merged: 0\n"
+         "template: none\nbytes not valid CP932: 0\n"
+         "unread bytes after 0x1A: 5 (at offset 8)\n",
+         1},
+        {"T>one\nx\n\nT>two\ny\n\nm\nz\n",
+         "records read: 3\nmemos: 2\nduplicates merged: 0\n"
+         "template: found\nbytes not valid CP932: 0\n"
+         "earlier templates kept as memos: 1\n",
+         0},
+        {"apple\rred\r\rbanana\ryellow\r\r",
+         "records read: 2\nmemos: 2\nduplicates merged: 0\n"
+         "template: none\nbytes not valid CP932: 0\n"
+         "line ends: CR (written back as CR LF)\n",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.file));
+        WriteBytes(book, c.file);
+        Result r = Run({"check", book});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.empty(), c.status == 0) << r.err;
+    }
+    EXPECT_EQ(Run({"list", book}).out, "apple\nbanana\n");  // the CR-only book
+}
+
 // Every write goes through the safe save: a full disk never truncates the
 // book, and a book named like a backup is saved, keeping its own backup.
 TEST_F(Bmemo, EveryWriteIsASafeSave) {

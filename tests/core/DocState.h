@@ -16,6 +16,7 @@ struct DocState {
     std::vector<std::pair<std::string, std::string>> memos;  // store order
     std::string templateHeadword;
     std::string templateContent;
+    std::string unreadTail;
     std::string fileName;
     std::string headwordToSelect;
     bool modified = false;
@@ -33,6 +34,7 @@ inline DocState StateOf(const BroltMemoDoc& doc) {
     }
     s.templateHeadword = doc.TemplateHeadword();
     s.templateContent = doc.TemplateContent();
+    s.unreadTail = doc.Data().UnreadTail();
     s.fileName = doc.FileName();
     s.headwordToSelect = doc.HeadwordToSelect();
     s.modified = doc.GetModified();
@@ -46,9 +48,9 @@ inline void PrintTo(const DocState& s, std::ostream* os) {
     for (const auto& [headword, content] : s.memos) {
         *os << " [" << headword << "|" << content << "]";
     }
-    *os << " template:[" << s.templateHeadword << "|" << s.templateContent
-        << "] file:" << s.fileName << " select:" << s.headwordToSelect << " modified:" << s.modified
-        << " undo:" << s.canUndo << " redo:" << s.canRedo << "}";
+    *os << " template:[" << s.templateHeadword << "|" << s.templateContent << "] tail:["
+        << s.unreadTail << "] file:" << s.fileName << " select:" << s.headwordToSelect
+        << " modified:" << s.modified << " undo:" << s.canUndo << " redo:" << s.canRedo << "}";
 }
 
 // The names in a directory, sorted; shows stray temporary files.

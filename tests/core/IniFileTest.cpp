@@ -1,9 +1,15 @@
 // The settings file class against files as people and other programs leave
 // them: comments, blank lines, odd spacing, duplicates, other line ends.
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 #include "support/IniFile.h"
@@ -125,4 +131,115 @@ TEST_F(IniFileTest, AFailedWriteNamesTheFile) {
     } catch (const IniFile::Error& e) {
         EXPECT_NE(std::string(e.what()).find("no-such-dir/settings.ini"), std::string::npos);
     }
+}
+
+namespace {
+
+mode_t ModeOf(const std::string& file) {
+    struct stat info;
+    return lstat(file.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+// The file lists the user's books: a new one is private whatever the umask,
+// an existing one keeps its permission bits and owner.
+TEST_F(IniFileTest, WritesKeepTheFilesModeAndOwner) {
+    const mode_t previous = umask(022);
+    IniFile fresh(path);
+    fresh.WriteString("Recent", "File1", "/home/a/memo.txt");
+    umask(previous);
+    EXPECT_EQ(ModeOf(path), 0600u);
+
+    const bool root = geteuid() == 0;
+    const struct passwd* nobody = getpwnam("nobody");
+    for (const mode_t mode : {0600, 0640, 0664}) {
+        IniFile ini = WithText("[A]\nx=1\n");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        if (root && nobody) {
+            ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        ini.WriteString("A", "x", "2");
+        ini.DeleteKey("A", "x");
+        EXPECT_EQ(ModeOf(path), mode);
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        if (root && nobody) {
+            EXPECT_EQ(info.st_uid, nobody->pw_uid);
+        }
+    }
+}
+
+// A settings file that is a symbolic link (to a folder of dotfiles, say)
+// stays one: the link's target is written.
+TEST_F(IniFileTest, WritesGoThroughASymbolicLink) {
+    std::filesystem::create_directory(dir / "dotfiles");
+    const std::string target = dir / "dotfiles/settings.ini";
+    WriteBytes(target, "[A]\nx=1\n");
+    std::filesystem::create_symlink("dotfiles/settings.ini", path);
+    IniFile ini(path);
+    ini.WriteString("A", "y", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadBytes(target), "[A]\nx=1\ny=2\n");
+    EXPECT_EQ(ini.ReadString("A", "y", ""), "2");
+}
+
+// Two instances of the program writing at once (both quitting, say) never
+// lose each other's keys, and never leave a line that is not whole.
+TEST_F(IniFileTest, WritersAtOnceLoseNoKeys) {
+    constexpr int kEach = 300;
+    WriteBytes(path, "[Window]\nLeft=1\n");
+    pid_t children[2];
+    for (int p = 0; p < 2; ++p) {
+        children[p] = fork();
+        if (children[p] == 0) {
+            int status = 0;
+            try {
+                IniFile ini(path);
+                for (int i = 0; i < kEach; ++i) {
+                    ini.WriteInteger("Recent", "p" + std::to_string(p) + "k" + std::to_string(i),
+                                     i);
+                }
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    IniFile ini(path);
+    for (int p = 0; p < 2; ++p) {
+        for (int i = 0; i < kEach; ++i) {
+            EXPECT_EQ(
+                ini.ReadInteger("Recent", "p" + std::to_string(p) + "k" + std::to_string(i), -1),
+                i);
+        }
+    }
+    const std::string text = ReadBytes(path);
+    ASSERT_TRUE(text.ends_with("\n"));
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    // "[Window]", "Left=1", "", "[Recent]" or "p0k12=12".
+    auto wellFormed = [&](std::string_view line) {
+        if (line == "[Window]" || line == "Left=1" || line.empty() || line == "[Recent]") {
+            return true;
+        }
+        const std::size_t k = line.find('k'), eq = line.find('=');
+        return line.size() > 2 && line[0] == 'p' && (line[1] == '0' || line[1] == '1') && k == 2 &&
+               eq != std::string_view::npos && digits(line.substr(3, eq - 3)) &&
+               digits(line.substr(eq + 1));
+    };
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < text.size(); ++lines) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        EXPECT_TRUE(wellFormed(line)) << line;
+        start = end + 1;
+    }
+    EXPECT_EQ(lines, 2u + 1 + 1 + 2 * kEach);  // with the blank line before [Recent]
 }

@@ -119,25 +119,39 @@ std::string TrickyFile(std::size_t bytes, bool inKeyOrder, std::mt19937& random)
     return file;
 }
 
+// The file with CR alone as its line end: CRs within lines gone, every LF a CR.
+std::string CrOnly(const std::string& file) {
+    std::string out;
+    for (char c : file) {
+        if (c != '\r') {
+            out += c == '\n' ? '\r' : c;
+        }
+    }
+    return out;
+}
+
 TEST(LargeBook, StretchesReadAsOnePassWouldRead) {
     // Books of a few megabytes, read in stretches, against the format read
-    // in one pass; with a 0x1A before, at and after their middles too. The
-    // last is one memo throughout, "T>" after a first one: every stretch
-    // begins with a duplicate of the memo before it, which is no template.
+    // in one pass; with a 0x1A before, at and after their middles too, and
+    // what follows it kept. The third has CR-only line ends. The last is one
+    // memo throughout, "T>" after a first one: every stretch begins with a
+    // duplicate of the memo before it, which is no template.
     std::mt19937 random(19);
     std::string same = "first\r\n1\r\n\r\n";
     while (same.size() < 2'300'000) {
         same += "T>" + Sj("同じ") + "\r\n" + std::to_string(same.size()) + "\r\n\r\n";
     }
     const std::string files[] = {TrickyFile(2'300'000, false, random),
-                                 TrickyFile(2'300'000, true, random), same};
+                                 TrickyFile(2'300'000, true, random),
+                                 CrOnly(TrickyFile(2'600'000, false, random)), same};
     TempDir dir;
     for (const std::string& file : files) {
         for (double endAt : {2.0, 0.1, 0.5, 0.9}) {
             std::string bytes = file;
             if (endAt < 1) {
+                // The tail holds LF, CR and 0x1A of its own.
                 bytes.insert(static_cast<std::size_t>(endAt * static_cast<double>(file.size())),
-                             "\x1A");
+                             "\x1A\n\r\x1A");
             }
             WriteBytes(dir / "book.txt", bytes);
             BroltMemoData data;
@@ -162,6 +176,16 @@ TEST(LargeBook, StretchesReadAsOnePassWouldRead) {
             EXPECT_EQ(report.nulBytes, expected.report.nulBytes) << where;
             EXPECT_EQ(report.invalidBytes, expected.report.invalidBytes) << where;
             EXPECT_EQ(report.unreadBytes, expected.report.unreadBytes) << where;
+            EXPECT_EQ(report.endMark, expected.report.endMark) << where;
+            EXPECT_TRUE(data.UnreadTail() == expected.unreadTail) << where;  // megabytes
+            EXPECT_EQ(report.templatesKept, expected.report.templatesKept) << where;
+            EXPECT_EQ(report.crLineEnds, expected.report.crLineEnds) << where;
+            // What the files are made to have, read as such.
+            EXPECT_EQ(report.crLineEnds, &file == &files[2]) << where;
+            EXPECT_EQ(report.templatesKept, &file == &files[3] ? 0u : 1u) << where;
+            const std::size_t tail =
+                endAt < 1 ? file.size() - static_cast<std::size_t>(report.endMark) + 3 : 0;
+            EXPECT_EQ(data.UnreadTail().size(), tail) << where;
         }
     }
 }

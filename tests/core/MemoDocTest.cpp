@@ -280,6 +280,82 @@ TEST_F(MemoDocTest, SaveAsToAnotherExistingFileMakesNoBackup) {
     EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"memo.txt", "other.txt"}));
 }
 
+// What the reader does not take as memos goes with the book and back to
+// disk at every save: the bytes after 0x1A behind one 0x1A as they were,
+// earlier template records as memos; a CR-only file is written with CR LF.
+TEST_F(MemoDocTest, SavesKeepWhatTheReaderDidNotTakeAsMemos) {
+    const std::string tail = std::string("\r\nold\n\0\x1A\xFF", 10);
+    const std::string withTail = "apple\r\nred\r\n\r\nkiwi\r\ngreen\r\n\r\n\x1A" + tail;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void()> edit;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"set a memo", withTail, [&] { doc.SubmitSetMemo("fig", "purple\n"); },
+         "apple\r\nred\r\n\r\nfig\r\npurple\r\n\r\nkiwi\r\ngreen\r\n\r\n\x1A" + tail},
+        {"delete a memo", withTail, [&] { doc.SubmitDeleteMemo("apple"); },
+         "kiwi\r\ngreen\r\n\r\n\x1A" + tail},
+        {"delete every memo", withTail,
+         [&] {
+             doc.SubmitDeleteMemo("apple");
+             doc.SubmitDeleteMemo("kiwi");
+         },
+         "\x1A" + tail},
+        {"set the template", withTail, [&] { doc.SubmitSetTemplate("T", "t\n"); },
+         "T>T\r\nt\r\n\r\n" + withTail},
+        {"0x1A inside a line", "a\nx\x1Ay\nz", [&] { doc.SubmitSetMemo("b", ""); },
+         "a\r\nx\r\n\r\nb\r\n\r\n\x1Ay\nz"},
+        {"a book of nothing but a tail", "\x1A\x1A\n", [&] { doc.SubmitSetMemo("m", "1\n"); },
+         "m\r\n1\r\n\r\n\x1A\x1A\n"},
+        {"a lone 0x1A at the end holds nothing", "a\r\n\r\n\x1A",
+         [&] { doc.SubmitSetMemo("b", ""); }, "a\r\n\r\nb\r\n\r\n"},
+        {"two templates", "T>one\nx\n\nT>two\ny\n\nm\nz\n", [&] { doc.SubmitDeleteMemo("m"); },
+         ""},  // refused: "T>one" alone would read back as the template
+        {"two templates", "T>one\nx\n\nT>two\ny\n\nm\nz\n", [&] { doc.SubmitSetMemo("m", "w\n"); },
+         "T>two\r\ny\r\n\r\nm\r\nw\r\n\r\nT>one\r\nx\r\n\r\n"},
+        {"CR-only line ends", "apple\rred\r\rbanana\ryellow\r\r",
+         [&] { doc.SubmitSetMemo("cherry", "red\n"); },
+         "apple\r\nred\r\n\r\nbanana\r\nyellow\r\n\r\ncherry\r\nred\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.file);
+        doc.Open(path);
+        c.edit();
+        if (c.written.empty()) {
+            EXPECT_THROW(doc.Save(path, false), std::runtime_error);
+            EXPECT_EQ(ReadBytes(path), c.file);
+            continue;
+        }
+        doc.Save(path, false);
+        EXPECT_EQ(ReadBytes(path), c.written);
+        EXPECT_EQ(ReadBytes(dir / "memo.bak"), c.file);
+        // Read back: the same book, written again byte for byte.
+        const DocState saved = StateOf(doc);
+        doc.Open(path);
+        EXPECT_EQ(StateOf(doc), saved);
+        doc.Save(dir / "again.txt", false);
+        EXPECT_EQ(ReadBytes(dir / "again.txt"), c.written);
+    }
+
+    // Save As takes the tail along; a new book, or one opened next, has none.
+    WriteBytes(path, withTail);
+    doc.Open(path);
+    doc.Save(dir / "copy.txt", true);
+    EXPECT_EQ(ReadBytes(dir / "copy.txt"), withTail);
+    WriteBytes(dir / "plain.txt", "a\r\n\r\n");
+    doc.Open(dir / "plain.txt");
+    doc.Save(dir / "plain.txt", false);
+    EXPECT_EQ(ReadBytes(dir / "plain.txt"), "a\r\n\r\n");
+    doc.Open(path);
+    doc.MakeNew();
+    doc.SubmitSetMemo("n", "");
+    doc.Save(dir / "new.txt", true);
+    EXPECT_EQ(ReadBytes(dir / "new.txt"), "n\r\n\r\n");
+}
+
 TEST_F(MemoDocTest, FailedOpenKeepsBookNameFlagAndHistory) {
     OpenSample();
     doc.SubmitSetMemo("banana", "yellow\n");
@@ -295,11 +371,12 @@ TEST_F(MemoDocTest, FailedOpenKeepsBookNameFlagAndHistory) {
 
     // Running out of memory anywhere in an open changes nothing either.
     const std::string other = dir / "other.txt";
-    WriteBytes(other, "T>U\r\n\r\nfig\r\npurple\r\n\r\n");
+    WriteBytes(other, "T>U\r\n\r\nfig\r\npurple\r\n\r\n\x1A" + std::string(100, 't'));
     int points =
         alloc_failure::Sweep([&] { doc.Open(other); }, [&] { EXPECT_EQ(StateOf(doc), before); });
     EXPECT_GT(points, 3);
     EXPECT_EQ(StateOf(doc).memos, (Memos{{"fig", "purple\n"}}));
+    EXPECT_EQ(StateOf(doc).unreadTail, std::string(100, 't'));
     EXPECT_EQ(doc.FileName(), other);
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_FALSE(doc.CanRedo());

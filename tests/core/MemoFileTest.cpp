@@ -112,6 +112,9 @@ struct ReadCase {
     std::size_t duplicates;
     std::size_t records;
     bool templateFound;
+    std::size_t templatesKept = 0;
+    bool crLineEnds = false;
+    std::string tail = "";  // the bytes after the 0x1A, kept
 };
 
 TEST_F(MemoFile, ReaderRules) {
@@ -121,14 +124,25 @@ TEST_F(MemoFile, ReaderRules) {
         {"empty lines only", "\r\n\n\r\r\n\n", "", "", {}, 0, 0, false},
         {"bare marker", "T>", "", "", {}, 0, 1, true},
         {"template", "T>Head\r\none\r\ntwo\r\n\r\n", "Head", "one\ntwo\n", {}, 0, 1, true},
-        {"last template before the first memo wins",
+        {"last template before the first memo wins, the earlier stays a memo",
          "T>a\nx\n\nT>b\ny\n\nm\n\nT>c\nz\n",
          "b",
          "y\n",
-         {{"m", ""}, {"T>c", "z\n"}},
+         {{"m", ""}, {"T>a", "x\n"}, {"T>c", "z\n"}},
          0,
          4,
-         true},
+         true,
+         1},
+        {"earlier templates are memos, merged as duplicates are",
+         "T>a\n1\n\nT>a\n2\n\nT>\n\nT>b\n3\n\nm\n\nT>a\n4\n",
+         "b",
+         "3\n",
+         {{"m", ""}, {"T>", ""}, {"T>a", "1\n2\n4\n"}},
+         2,
+         6,
+         true,
+         3},
+        {"templates only", "T>a\nx\n\nT>b\ny\n", "b", "y\n", {{"T>a", "x\n"}}, 0, 2, true, 1},
         {"duplicates merged in file order, counted",
          "A\nx\n\nB\nb\n\nA\ny\n\n\nA\nz\n",
          "",
@@ -154,7 +168,46 @@ TEST_F(MemoFile, ReaderRules) {
          0,
          2,
          false},
-        {"0x1A ends the input mid-line", "a\nx\x1Ay\nb\n", "", "", {{"a", "x\n"}}, 0, 1, false},
+        {"0x1A ends the input mid-line, the rest is kept",
+         "a\nx\x1Ay\r\nb\x1A\n",
+         "",
+         "",
+         {{"a", "x\n"}},
+         0,
+         1,
+         false,
+         0,
+         false,
+         "y\r\nb\x1A\n"},
+        {"a lone 0x1A at the end leaves nothing unread",
+         "a\r\n\x1A",
+         "",
+         "",
+         {{"a", ""}},
+         0,
+         1,
+         false},
+        {"CR-only line ends",
+         "apple\rred\r\rbanana\ryellow\r\r",
+         "",
+         "",
+         {{"apple", "red\n"}, {"banana", "yellow\n"}},
+         0,
+         2,
+         false,
+         0,
+         true},
+        {"CR-only: runs of CR separate records, LF after the 0x1A is no line end",
+         "\rT>t\rx\r\r\r\ra\r1\r2\r\r\rb\x1A\n\r\n",
+         "t",
+         "x\n",
+         {{"a", "1\n2\n"}, {"b", ""}},
+         0,
+         3,
+         true,
+         0,
+         true,
+         "\n\r\n"},
         {"no final line end keeps the line", "a\nx", "", "", {{"a", "x\n"}}, 0, 1, false},
         {"last line a headword", "a\nx\n\nb", "", "", {{"a", "x\n"}, {"b", ""}}, 0, 2, false},
         {"empty lines anywhere",
@@ -193,6 +246,10 @@ TEST_F(MemoFile, ReaderRules) {
         EXPECT_EQ(report.duplicates, c.duplicates);
         EXPECT_EQ(report.records, c.records);
         EXPECT_EQ(report.templateFound, c.templateFound);
+        EXPECT_EQ(report.templatesKept, c.templatesKept);
+        EXPECT_EQ(report.crLineEnds, c.crLineEnds);
+        EXPECT_EQ(data.UnreadTail(), c.tail);
+        EXPECT_EQ(report.unreadBytes, c.tail.size());
     }
 }
 
@@ -255,19 +312,21 @@ TEST_F(MemoFile, UnreadableFileLeavesTheStoreIntact) {
 
 // A file that is no memo book (a program, an image) is counted for the
 // warning, and what was read goes back out byte for byte; what follows a
-// 0x1A is not read at all, and counted too.
+// 0x1A is not read as memos, but counted and written back as it was.
 TEST_F(MemoFile, SignsOfAFileThatIsNoMemoBookAreCountedAndKept) {
     const char kBinary[] = "ELF\0\x80\n\x01\xFD\0\0x\nT>y\n";
     const std::string binary(kBinary, sizeof kBinary - 1);
+    const std::string tail = std::string(100, '\0') + "\n\r\x1A";
     MemoLoadReport report;
-    Load(binary + "\x1A" + std::string(100, '\0'), &report);
+    Load(binary + "\x1A" + tail, &report);
     EXPECT_EQ(report.nulBytes, 3u);
     EXPECT_EQ(report.invalidBytes, 2u);
-    EXPECT_EQ(report.unreadBytes, 100u);
+    EXPECT_EQ(report.unreadBytes, tail.size());
+    EXPECT_EQ(report.endMark, static_cast<std::int64_t>(binary.size()));
     EXPECT_TRUE(report.Suspicious());
     data.SaveToFile(dir / "copy.txt");
-    const char kWritten[] = "ELF\0\x80\r\n\x01\xFD\0\0x\r\nT>y\r\n\r\n";
-    EXPECT_EQ(ReadBytes(dir / "copy.txt"), std::string(kWritten, sizeof kWritten - 1));
+    const char kWritten[] = "ELF\0\x80\r\n\x01\xFD\0\0x\r\nT>y\r\n\r\n\x1A";
+    EXPECT_EQ(ReadBytes(dir / "copy.txt"), std::string(kWritten, sizeof kWritten - 1) + tail);
 
     Load(Sj("T>雛形\n本文\n\nりんご\n赤い。\n\n"), &report);
     EXPECT_FALSE(report.Suspicious());

@@ -20,11 +20,13 @@ namespace {
 struct Book {
     TemplateText tmpl{"T", "t\n"};
     Memos memos;
+    std::string tail = "";  // the unread bytes after the 0x1A
 };
 
 std::unique_ptr<BroltMemoData> Store(const Book& book) {
     auto data = std::make_unique<BroltMemoData>();
     data->SetTemplate(book.tmpl.headword, book.tmpl.content);
+    data->SetUnreadTail(book.tail);
     for (const auto& [headword, content] : book.memos) {
         data->SetMemo(headword, content);
     }
@@ -33,11 +35,11 @@ std::unique_ptr<BroltMemoData> Store(const Book& book) {
 
 // The book as a store orders it, for comparison.
 Book Sorted(const Book& book) {
-    return {book.tmpl, AllMemos(*Store(book))};
+    return {book.tmpl, AllMemos(*Store(book)), book.tail};
 }
 
 Book BookOf(const BroltMemoData& data) {
-    return {{data.TemplateHeadword(), data.TemplateContent()}, AllMemos(data)};
+    return {{data.TemplateHeadword(), data.TemplateContent()}, AllMemos(data), data.UnreadTail()};
 }
 
 void PrintTo(const Book& b, std::ostream* os) {
@@ -45,11 +47,11 @@ void PrintTo(const Book& b, std::ostream* os) {
     for (const auto& [headword, content] : b.memos) {
         *os << " [" << headword << "|" << content << "]";
     }
-    *os << "}";
+    *os << " tail [" << b.tail << "]}";
 }
 
 bool operator==(const Book& a, const Book& b) {
-    return a.tmpl == b.tmpl && a.memos == b.memos;
+    return a.tmpl == b.tmpl && a.memos == b.memos && a.tail == b.tail;
 }
 
 using Kind = MergeConflict::Kind;
@@ -210,6 +212,32 @@ std::vector<MergeRow> MergeTable() {
          {{"", "theirs\n"}, {{"a", "1\n"}}},
          {{"T", "ours\n"}, {{"a", "1\n"}, {Sj("テンプレート"), "theirs\n"}}},
          {Kind::Template}},
+        // The bytes after the 0x1A, as one more value.
+        {"unread tail changed in ours only",
+         {kT, {{"a", "1\n"}}, "x"},
+         {kT, {{"a", "1\n"}}, "ours\r"},
+         {kT, {{"a", "2\n"}}, "x"},
+         {kT, {{"a", "2\n"}}, "ours\r"},
+         {}},
+        {"unread tail changed in theirs only",
+         {kT, {{"a", "1\n"}}, "x"},
+         {kT, {{"a", "2\n"}}, "x"},
+         {kT, {{"a", "1\n"}}, std::string("\0theirs\x1A", 8)},
+         {kT, {{"a", "2\n"}}, std::string("\0theirs\x1A", 8)},
+         {}},
+        {"unread tail gone in theirs only", {kT, {}, "x"}, {kT, {}, "x"}, {kT, {}}, {kT, {}}, {}},
+        {"unread tail changed the same way on both sides",
+         {kT, {}, "x"},
+         {kT, {}, "y"},
+         {kT, {}, "y"},
+         {kT, {}, "y"},
+         {}},
+        {"unread tail changed differently: ours then theirs",
+         {kT, {{"a", "1\n"}}, "x"},
+         {kT, {{"a", "1\n"}}, "ours"},
+         {kT, {{"a", "1\n"}}, "theirs"},
+         {kT, {{"a", "1\n"}}, "ourstheirs"},
+         {Kind::UnreadTail}},
     };
 }
 
@@ -230,6 +258,9 @@ TEST(MemoMerge, TableOfThreeStores) {
 // another program, and the document's save merges.
 TEST(MemoMerge, TableThroughTheDocumentsSave) {
     for (const MergeRow& row : MergeTable()) {
+        if (row.ours.tail != row.base.tail) {
+            continue;  // no command changes the unread tail
+        }
         SCOPED_TRACE(row.name);
         TempDir dir;
         const std::string path = dir / "memo.txt";
@@ -280,11 +311,13 @@ TEST(MemoMerge, TableThroughTheDocumentsSave) {
 
 // One book with a conflict of every kind, under each choice.
 TEST(MemoMerge, ConflictChoices) {
-    const Book base{kT, {{"both", "1\n"}, {"gone-ours", "1\n"}, {"gone-theirs", "1\n"}}};
+    const Book base{kT, {{"both", "1\n"}, {"gone-ours", "1\n"}, {"gone-theirs", "1\n"}}, "1"};
     const Book ours{{"T", "ours\n"},
-                    {{"both", "ours\n"}, {"gone-theirs", "ours\n"}, {"new", "ours\n"}}};
+                    {{"both", "ours\n"}, {"gone-theirs", "ours\n"}, {"new", "ours\n"}},
+                    "ours"};
     const Book theirs{{"T", "theirs\n"},
-                      {{"both", "theirs\n"}, {"gone-ours", "theirs\n"}, {"new", "theirs\n"}}};
+                      {{"both", "theirs\n"}, {"gone-ours", "theirs\n"}, {"new", "theirs\n"}},
+                      "theirs"};
     struct Case {
         ConflictChoice choice;
         Book result;
@@ -298,7 +331,8 @@ TEST(MemoMerge, ConflictChoices) {
            {"gone-theirs", "ours\n"},
            {"new", "ours\n"},
            {"new(2)", "theirs\n"},
-           {"T", "theirs\n"}}}},  // their template, as a memo named after it
+           {"T", "theirs\n"}},  // their template, as a memo named after it
+          "ourstheirs"}},
         {ConflictChoice::KeepOurs, ours},
         {ConflictChoice::KeepTheirs, theirs},
     };
@@ -307,9 +341,9 @@ TEST(MemoMerge, ConflictChoices) {
         auto result = Store(theirs);
         const MergeReport report = MergeBooks(*Store(base), *Store(ours), *result, c.choice);
         EXPECT_EQ(BookOf(*result), Sorted(c.result));
-        EXPECT_EQ(KindsOf(report),
-                  (Kinds{Kind::BothChanged, Kind::OursDeletedTheirsChanged,
-                         Kind::OursChangedTheirsDeleted, Kind::BothAdded, Kind::Template}));
+        EXPECT_EQ(KindsOf(report), (Kinds{Kind::BothChanged, Kind::OursDeletedTheirsChanged,
+                                          Kind::OursChangedTheirsDeleted, Kind::BothAdded,
+                                          Kind::Template, Kind::UnreadTail}));
         if (c.choice == ConflictChoice::KeepBoth) {
             EXPECT_EQ(report.conflicts[0].theirsHeadword, "both(2)");
             EXPECT_EQ(report.conflicts[1].theirsHeadword, "");

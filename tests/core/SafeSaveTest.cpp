@@ -3,9 +3,12 @@
 // killed at random moments. Whatever happens, the memo file holds one
 // complete version and a failed save changes nothing.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,6 +37,7 @@
 #include "support/FileError.h"
 #include "support/Message.h"
 #include "support/OsError.h"
+#include "support/SiblingFiles.h"
 
 namespace {
 
@@ -432,6 +436,126 @@ TEST_F(SafeSaveTest, AllocationFailureAnywhereChangesNothing) {
     points = alloc_failure::Sweep([&] { doc.Save(other, true); }, [&] { ExpectNothingChanged(); });
     EXPECT_GT(points, 3);
     EXPECT_EQ(doc.FileName(), other);
+}
+
+// Sets a file's times an hour back: a file nobody has written for long.
+void MakeOld(const std::string& file) {
+    timespec old{};
+    clock_gettime(CLOCK_REALTIME, &old);
+    old.tv_sec -= 3600;
+    const timespec times[2] = {old, old};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+std::string Repeat(std::string_view text, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) {
+        s += text;
+    }
+    return s;
+}
+
+// A legal name of 250 bytes (82 Japanese characters and ".txt") leaves no
+// room for the tags of the hidden files a save makes beside it: their names
+// are cut, between two characters, and the book saves like any other.
+TEST_F(SafeSaveTest, LongNameSaves) {
+    const std::string leaf = Repeat("帳", 82) + ".txt";
+    ASSERT_EQ(leaf.size(), 250u);
+    const std::string book = dir / leaf;
+    const std::string stem = "." + Repeat("帳", 80);  // 241 bytes: with ".new." and 9 digits, 255
+    EXPECT_EQ(SiblingStem(book), stem);
+    doc.Save(book, true);  // a new file
+    doc.SubmitSetMemo("cherry", "red\n");
+    const std::string stale = dir / (stem + ".new.123456789");  // of a save killed long ago
+    WriteBytes(stale, "half a book");
+    MakeOld(stale);
+    EXPECT_EQ(doc.SaveOwnFile().status, BroltMemoDoc::SaveStatus::Saved);  // with a backup
+    EXPECT_NE(ReadBytes(book).find("cherry"), std::string::npos);
+    EXPECT_EQ(Listing(dir.path()),
+              (Names{"memo.bak", "memo.txt", Repeat("帳", 82) + ".bak", leaf}));
+
+    // A cut that would split a character falls before it; a name that is not
+    // UTF-8 (Shift-JIS bytes) is cut where the limit falls.
+    const struct {
+        std::string leaf;
+        std::string stem;
+    } cases[] = {
+        {"a" + Repeat("帳", 82) + ".txt", ".a" + Repeat("帳", 79)},
+        {Repeat("\x82\xa0", 125), "." + Repeat("\x82\xa0", 120)},
+        {"memo.txt", ".memo.txt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SiblingStem(dir / c.leaf), c.stem) << c.leaf;
+    }
+}
+
+// A save killed while it wrote leaves its hidden temporary file behind (tens
+// of megabytes with a large book): the next save of the book removes it, and
+// nothing else, not even a temporary file written a moment ago.
+TEST_F(SafeSaveTest, StaleTemporariesAreRemoved) {
+    const Names stale = {".memo.txt.new.7", ".memo.txt.new.123456789"};
+    const Names others = {
+        ".memo.txt.new.",    ".memo.txt.new.12a",  ".memo.txt.new.1234567890",
+        ".memo.txt.old.123", ".memo.txt2.new.123", ".other.txt.new.123",
+        "memo.txt.new.123",  "x.memo.txt.new.123",
+    };
+    for (const Names* names : {&stale, &others}) {
+        for (const std::string& name : *names) {
+            WriteBytes(dir / name, "half a book");
+            MakeOld(dir / name);
+        }
+    }
+    WriteBytes(dir / ".memo.txt.new.42", "being written");
+    doc.Save(path, false);
+    Names expected = others;
+    expected.insert(expected.end(), {".memo.txt.new.42", "memo.bak", "memo.txt"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(dir.path()), expected);
+}
+
+// A book that is a mount point of its own (a single file bind-mounted there)
+// cannot be replaced by a rename: the save says so, rather than blaming the
+// backup, so that the window can offer another name; nothing changes.
+TEST_F(SafeSaveTest, BindMountedBookAsksForAnotherName) {
+    const std::string source = dir / "source.txt";
+    WriteBytes(source, "apple\r\nred\r\n\r\n");
+    const int status = RunInChild([&] {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            return 10;
+        }
+        BroltMemoDoc other;
+        other.SubmitSetMemo("other", "x\n");
+        const std::function<void()> saves[] = {
+            [&] { doc.Save(path, false); },    // the book to the backup
+            [&] { doc.SaveOwnFile(); },        // the same, after a merge
+            [&] { other.Save(path, false); },  // Save As onto it: no backup
+        };
+        int failed = 0;
+        for (const auto& save : saves) {
+            ++failed;
+            try {
+                save();
+                return 20 + failed;
+            } catch (const book_mounted& e) {
+                if (e.what() != Message(11) || e.path() != path || e.code() != EBUSY ||
+                    e.reason().find("マウント") == std::string::npos) {
+                    return 30 + failed;
+                }
+            } catch (...) {
+                return 40 + failed;
+            }
+        }
+        const bool unchanged = ReadBytes(path) == "apple\r\nred\r\n\r\n" &&
+                               Listing(dir.path()) == Names{"memo.bak", "memo.txt", "source.txt"};
+        return unchanged ? 0 : 50;
+    });
+    if (status == 10) {
+        GTEST_SKIP() << "this environment does not let the test bind-mount a file";
+    }
+    EXPECT_EQ(status, 0);
+    ExpectNothingChanged({"memo.bak", "memo.txt", "source.txt"});
 }
 
 // A save killed at any moment leaves the memo file, and the backup, holding

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DocState.h"
@@ -27,6 +29,18 @@ namespace fs = std::filesystem;
 void SetTime(const std::string& path, timespec t) {
     const timespec times[2] = {t, t};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Waits until the file's change time is older than a tick of the clock that
+// stamps file times, so that its description alone tells a later rewrite.
+void WaitOutTheTick(const std::string& path) {
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    const auto changed = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_ctim.tv_sec) +
+            std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
+    std::this_thread::sleep_until(changed + std::chrono::milliseconds(25));
 }
 
 // Overwrites the file's bytes where they stand: same file, no rename.
@@ -58,15 +72,15 @@ TEST(FileVersion, WhatTheLookSeesOfEachChange) {
     const Row rows[] = {
         {"nothing", [](const std::string&, timespec) {}, DiskState::Unchanged, DiskState::Unchanged,
          DiskState::Unchanged},
-        // The one rewrite a look without a read cannot see: the nanosecond
-        // time forged back. Where times are whole seconds or recent, the
-        // bytes decide.
+        // The modification time forged back, as cp -p does: the change time,
+        // which no program can set, tells. Where times are whole seconds or
+        // recent, the bytes decide.
         {"other bytes of the same size, the time put back",
          [&](const std::string& p, timespec t) {
              RewriteInPlace(p, sameSize);
              SetTime(p, t);
          },
-         DiskState::Unchanged, DiskState::Changed, DiskState::Changed},
+         DiskState::Changed, DiskState::Changed, DiskState::Changed},
         {"other bytes of the same size, a new time",
          [&](const std::string& p, timespec) { RewriteInPlace(p, sameSize); }, DiskState::Changed,
          DiskState::Changed, DiskState::Changed},
@@ -100,6 +114,7 @@ TEST(FileVersion, WhatTheLookSeesOfEachChange) {
             const std::string path = dir / "memo.txt";
             WriteBytes(path, original);
             SetTime(path, time);
+            WaitOutTheTick(path);
             FileVersion known = ReadFileVersion(path);
             EXPECT_EQ(known.hashed, time.tv_nsec != fine.tv_nsec);
             row.apply(path, time);
@@ -154,6 +169,53 @@ TEST_F(SharedBookTest, UnchangedDiskIsSavedAsBefore) {
     // The version after the save is the file written: the next one looks at it.
     OtherProgram([](BroltMemoData& d) { d.SetMemo("lime", "sour\n"); });
     EXPECT_EQ(doc.CheckDisk(), DiskState::Changed);
+}
+
+// A program that rewrites the book with the same size and puts the old
+// modification time back (cp -p, rsync, some sync tools) is seen, and its
+// change merged, though the document's version of the file has no hash.
+TEST_F(SharedBookTest, RewriteThatPutsTheTimeBackIsMerged) {
+    SetTime(path, {1'600'000'000, 123'456'789});
+    WaitOutTheTick(path);
+    doc.Open(path);
+    ASSERT_FALSE(doc.DiskVersion().hashed);
+    doc.SubmitSetMemo("fig", "purple\n");
+    RewriteInPlace(path, "T>T\r\nt\r\n\r\napple\r\nRED\r\n\r\nkiwi\r\ngreen\r\n\r\n");
+    SetTime(path, {1'600'000'000, 123'456'789});
+    EXPECT_EQ(doc.CheckDisk(), DiskState::Changed);
+    EXPECT_EQ(doc.SaveOwnFile().status, BroltMemoDoc::SaveStatus::Merged);
+    EXPECT_EQ(OnDisk(), (Memos{{"apple", "RED\n"}, {"fig", "purple\n"}, {"kiwi", "green\n"}}));
+}
+
+// Our own save gives the new file a new change time when it takes the name:
+// the version the save returns is the one on disk after that, so that the
+// file just saved is not taken for another program's. A large book's
+// version has no hash (its description alone tells); a small one's has one
+// while its times are recent, and not after the next look.
+TEST_F(SharedBookTest, SavedBookIsUnchangedAfterwards) {
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large" : "small");
+        if (large) {
+            doc.SubmitSetMemo("large", std::string(5 << 20, 'x') + "\n");
+        }
+        doc.SubmitSetMemo("fig", large ? "large\n" : "small\n");
+        ASSERT_EQ(doc.SaveOwnFile().status, BroltMemoDoc::SaveStatus::Saved);  // with a backup
+        if (large) {
+            EXPECT_FALSE(doc.DiskVersion().hashed);
+        }
+        WaitOutTheTick(path);
+        EXPECT_EQ(doc.CheckDisk(), DiskState::Unchanged);
+        EXPECT_FALSE(doc.DiskVersion().hashed);
+        EXPECT_EQ(doc.CheckDisk(), DiskState::Unchanged);  // by the description alone
+
+        const std::string copy = dir / (large ? "large.txt" : "small.txt");
+        doc.Save(copy, true);  // a new file: no backup
+        WaitOutTheTick(copy);
+        EXPECT_EQ(doc.CheckDisk(), DiskState::Unchanged);
+        EXPECT_EQ(doc.CheckDisk(), DiskState::Unchanged);
+        doc.Open(path);
+        doc.SubmitDeleteMemo("fig");
+    }
 }
 
 // The issue's own case: a memo added with bmemo while the window had the book

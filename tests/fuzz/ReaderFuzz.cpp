@@ -2,7 +2,7 @@
 // read what the format read in one plain pass gives (the fuzzers' build reads
 // even small inputs in stretches on several threads), its store must hold
 // what the format allows, and what the writer makes of it must read back to
-// the same book and be written again byte for byte.
+// the same book, unread tail included, and be written again byte for byte.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "../core/ReferenceReader.h"
 #include "FuzzCheck.h"
 #include "memo/BroltMemoData.h"
+#include "memo/MemoFormat.h"
 #include "support/Cp932.h"
 
 namespace {
@@ -48,7 +49,7 @@ class MemoryFile {
 
 bool SameBook(const BroltMemoData& a, const BroltMemoData& b) {
     if (a.Count() != b.Count() || a.TemplateHeadword() != b.TemplateHeadword() ||
-        a.TemplateContent() != b.TemplateContent()) {
+        a.TemplateContent() != b.TemplateContent() || a.UnreadTail() != b.UnreadTail()) {
         return false;
     }
     for (std::size_t i = 0; i < a.Count(); ++i) {
@@ -100,12 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(book.TemplateHeadword() == expected.templateHeadword);
     FUZZ_CHECK(book.TemplateContent() == expected.templateContent);
+    FUZZ_CHECK(book.UnreadTail() == expected.unreadTail);
     FUZZ_CHECK(report.records == expected.report.records);
     FUZZ_CHECK(report.duplicates == expected.report.duplicates);
     FUZZ_CHECK(report.templateFound == expected.report.templateFound);
     FUZZ_CHECK(report.nulBytes == expected.report.nulBytes);
     FUZZ_CHECK(report.invalidBytes == expected.report.invalidBytes);
     FUZZ_CHECK(report.unreadBytes == expected.report.unreadBytes);
+    FUZZ_CHECK(report.endMark == expected.report.endMark);
+    FUZZ_CHECK(report.templatesKept == expected.report.templatesKept);
+    FUZZ_CHECK(report.crLineEnds == expected.report.crLineEnds);
     FUZZ_CHECK(LoadedContent(book.TemplateContent()));
     FUZZ_CHECK(book.TemplateHeadword().find_first_of("\r\n") == std::string::npos);
     for (std::size_t i = 0; i < book.Count(); ++i) {
@@ -116,13 +121,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(book.IndexOf(headword) == i);  // sorted, unique, found again
     }
 
-    // Written and read again: the same book, unless the first memo would be
-    // taken for the template (a limit of the format).
+    // Written and read again: the same book, unless every memo begins with
+    // the template marker, so that the first would be taken for the template
+    // (a limit of the format, which the save refuses).
     output.Write(book);
     const std::string written = output.Bytes();
-    if (book.Count() == 0 || book.HeadwordAt(0).substr(0, 2) != "T>") {
+    if (memo_format::MemoReadAsTemplate(book) == BroltMemoData::npos) {
         BroltMemoData again;
-        FUZZ_CHECK(again.LoadFromFile(output.path) == 0);
+        MemoLoadReport againReport;
+        FUZZ_CHECK(again.LoadFromFile(output.path, &againReport) == 0);
+        FUZZ_CHECK(againReport.templatesKept == 0 && !againReport.crLineEnds);
         FUZZ_CHECK(SameBook(book, again));
         output.Write(again);
         FUZZ_CHECK(output.Bytes() == written);
@@ -136,10 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         book.FindMemoIndexes(needle, hits);
         std::size_t next = 0;
         for (std::size_t i = 0; i < book.Count(); ++i) {
-            bool expected = NaiveContains(book.HeadwordAt(i), needle) ||
-                            NaiveContains(book.ContentAt(i), needle);
+            bool holds = NaiveContains(book.HeadwordAt(i), needle) ||
+                         NaiveContains(book.ContentAt(i), needle);
             bool found = next < hits.size() && hits[next] == i;
-            FUZZ_CHECK(expected == found);
+            FUZZ_CHECK(holds == found);
             next += found;
         }
         FUZZ_CHECK(next == hits.size());

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 
+#include "app/MergeTexts.h"
 #include "memo/BroltMemoDoc.h"
 #include "tests/ui/MainWindowFixture.h"
 
@@ -224,6 +225,24 @@ TEST_F(SharedBookWindowTest, TheMessageTellsWhereEachConflictWent) {
                                      {"banana", "brown\n"},
                                      {"cherry", "red fruit\n"}}));
     EXPECT_EQ(w.Document().TemplateContent(), "Phone: ours\n");
+}
+
+// Two different sets of bytes after 0x1A (a merge of three files can meet
+// them; the window's own book never changes its tail) are named in the
+// question and the message, with what each answer does.
+TEST(MergeTexts, BytesAfterTheEndMarkChangedOnBothSides) {
+    MergeReport report;
+    report.conflicts.push_back({MergeConflict::Kind::UnreadTail, {}, {}});
+    const QString head = "・ファイルの終わりの印 (1Ah) の後の読み込まれない部分（両方で変更）";
+    EXPECT_TRUE(ConflictQuestion("book.txt", report).contains(head));
+    EXPECT_TRUE(ConflictQuestionDetails(report).contains("こちらの版の後にディスク上の版を続けて"));
+    EXPECT_EQ(MergedDetails(report, ConflictChoice::KeepBoth),
+              "両方で違う変更があったもの:\n" + head +
+                  ": 両方で変更されたため、こちらの版の後にディスク上の版を続けて、"
+                  "両方を残しました");
+    EXPECT_TRUE(MergedDetails(report, ConflictChoice::KeepOurs).endsWith("こちらの版を残しました"));
+    EXPECT_TRUE(
+        MergedDetails(report, ConflictChoice::KeepTheirs).endsWith("ディスク上の版を残しました"));
 }
 
 // An answer that drops text holds only for the conflicts the user saw: a

@@ -110,6 +110,10 @@ void ReportConflicts(Context& c, const std::string& path, const MergeReport& rep
                          "as the memo "
                       << Quoted(c, conflict.theirsHeadword);
                 break;
+            case Kind::UnreadTail:
+                c.err << "the unread bytes after 0x1A changed on both sides: both kept, ours "
+                         "followed by theirs";
+                break;
         }
         c.err << '\n';
     }
@@ -226,6 +230,21 @@ void Check(Context& c, const Arguments& a) {
           << "duplicates merged: " << report.duplicates << '\n'
           << "template: " << (report.templateFound ? "found" : "none") << '\n'
           << "bytes not valid CP932: " << invalid << '\n';
+    // What only an odd file has, so that a normal book's report stays as it was.
+    if (report.templatesKept > 0) {
+        c.out << "earlier templates kept as memos: " << report.templatesKept << '\n';
+    }
+    if (report.crLineEnds) {
+        c.out << "line ends: CR (written back as CR LF)\n";
+    }
+    if (report.unreadBytes > 0) {
+        c.out << "unread bytes after 0x1A: " << report.unreadBytes << " (at offset "
+              << report.endMark << ")\n";
+        c.err << "bmemo: " << a[0] << ": " << report.unreadBytes
+              << " byte(s) after the end-of-input mark 0x1A are not read as memos (a save "
+                 "keeps them as they are)\n";
+        c.status = 1;
+    }
 }
 
 void Set(Context& c, const Arguments& a) {
@@ -257,7 +276,6 @@ void Merge(Context& c, const Arguments& a) {
     const MergeReport report =
         MergeBooks(base.Data(), ours.Data(), theirs.Data(), ConflictChoice::KeepBoth);
     try {
-        BookLock lock(a[3]);
         SaveMemoFile(theirs.Data(), a[3], false);
     } catch (const std::exception& e) {
         throw FileFailure(a[3], e);

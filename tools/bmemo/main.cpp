@@ -21,7 +21,11 @@ Reading:
                              the template content
   bmemo check FILE           records read, memos, duplicate records merged,
                              whether a template was found, and how many bytes
-                             are not valid CP932
+                             are not valid CP932; then, only where the file
+                             has them: earlier template records kept as
+                             memos, CR-only line ends, and the bytes after
+                             the end-of-input mark 0x1A with the mark's
+                             offset (exit status 1 when there are any)
   bmemo resave IN OUT        reads IN and writes it to OUT in the memo file
                              format (OUT is replaced; over IN itself, the
                              previous version becomes the backup)
@@ -75,6 +79,13 @@ marker), but a book whose memos all begin with it is not written, as it would
 read back with the first of them as the template. A HEADWORD that is not in
 the book is an error.
 
+A save keeps what the reader does not take as memos. Bytes after a 0x1A
+(which ends the memos of a file) are kept as they are and written back behind
+it. Of several template records before the first memo, the last is the
+template and the earlier ones are kept as memos named by their first line
+("T>..."). A file whose line ends are CR alone (it holds no LF) is read with
+CR as its line end; every save writes CR LF.
+
 Collation order is that of the locale in LC_ALL, LC_COLLATE or LANG (the first
 one set): under ja_JP, カ comes before き and apple before Banana.
 
@@ -86,8 +97,10 @@ Options:
 
 Exit status: 0 on success (a warning about duplicate headwords merged on
 reading goes to standard error), 1 on an error, with its text on standard
-error, 2 when the command line does not fit, 3 when bmemo merge met
-conflicts (OUT is written, with both versions of each).
+error, or when bmemo check finds bytes after 0x1A, 2 when the command line
+does not fit, 3 when bmemo merge met conflicts (OUT is written, with both
+versions of each; of two different sets of bytes after 0x1A, ours followed
+by theirs).
 )help";
 
 void PrintUsage(std::ostream& out) {
