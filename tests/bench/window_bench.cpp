@@ -42,6 +42,8 @@
 #include <vector>
 
 #include "app/AppForm.h"
+#include "app/DocumentFlow.h"
+#include "app/MemoBrowser.h"
 #include "app/SearchField.h"
 #include "app/Startup.h"
 #include "memo/BroltMemoDoc.h"
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
     SetIniFilePath((settings.path() + "/bench.ini").toStdString());
 
     TBroltMemoAppForm window;
-    window.FormCreate({QString::fromLocal8Bit(argv[1])});
+    window.FormCreate({std::string(argv[1])});
     window.show();
     auto* list = window.findChild<QListView*>("treeEntryWord");
     WaitForBook(window);
