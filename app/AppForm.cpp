@@ -7,31 +7,32 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QSplitter>
 #include <QStatusBar>
-#include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
-#include "app/DiskWatch.h"
-#include "app/EntryListModel.h"
-#include "app/HeadwordView.h"
+#include "app/DocumentFlow.h"
+#include "app/MemoBrowser.h"
 #include "app/RecentUsedFilesMenu.h"
 #include "app/StatusPanels.h"
+#include "app/WindowPlacement.h"
 #include "support/Message.h"
+#include "support/PathString.h"
 
 namespace {
 // The designed client area (below the menu bar).
 constexpr int kClientWidth = 472;
 constexpr int kClientHeight = 318;
-constexpr int kListWidth = 136;
+// How long the status bar tells that the book was read again.
+constexpr int kReloadedNoticeMs = 15000;
 }  // namespace
 
-TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
+TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent)
+    : QMainWindow(parent), placement(std::make_unique<WindowPlacement>(this)) {
     setObjectName("BroltMemoAppForm");
     setWindowTitle(QString::fromStdString(Message(MessageId::AppName)));
     setWindowIcon(QIcon(":/icons/brolteck-memo.svg"));
@@ -44,90 +45,53 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent) : QMainWindow(parent) {
 
     CreateActions();
     BuildMenus();
-    BuildToolBar();
-    BuildSearchField();
     BuildWidgets();
-    recentFiles = std::make_unique<RecentUsedFilesMenu>(
-        FileMenu, SettingItem, [this](QAction* item) { RecentFileClick(item); }, 5);
-    flow = std::make_unique<DocumentFlow>(
-        this, memoDoc, *recentFiles,
-        DocumentFlow::Hooks{[this] { UpdateTitle(); }, [this] { KeepSelectedHeadword(); },
-                            [this] { ShowReplacedBook(); }});
-    diskWatch = new DiskWatch([this] { LookAtDisk(); }, this);
-    loader = std::make_unique<BookLoader>([this] { TakeLoadedBook(); });
-
+    BuildToolBar();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 
-    // The idle hook: bounds tracking and the actions' enabled states run
-    // whenever the event loop is about to wait.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] {
-                AppIdle();
-                UpdateActions();
-                UpdateFileState();
-            });
-    // And once more right before a shortcut is matched.
-    qApp->installEventFilter(this);
+    // The enabled states follow what they depend on, as it changes.
+    memoDoc.SetChangeListener([this] {
+        UpdateActions();
+        UpdateFileState();
+    });
+    connect(browser, &MemoBrowser::SelectionChanged, this, &TBroltMemoAppForm::UpdateActions);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this && !qobject_cast<QMenuBar*>(now)) {
             lastControl = now;
         }
+        UpdateActions();
     });
+    // Placement: a pending outer size is applied, and the normal bounds
+    // noted, whenever the event loop is about to wait.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { placement->Idle(); });
+    UpdateActions();
 }
 
 TBroltMemoAppForm::~TBroltMemoAppForm() {
-    qApp->removeEventFilter(this);
+    // The widgets go before the window's own members: nothing they tell on
+    // their way out may reach the window any more.
+    memoDoc.SetChangeListener({});
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    browser->disconnect();
+    flow->disconnect();
 }
 
 void TBroltMemoAppForm::BuildWidgets() {
-    spltEntry = new QSplitter(Qt::Horizontal, this);
-    spltEntry->setObjectName("spltEntry");
-    spltEntry->setHandleWidth(4);
-    spltEntry->setChildrenCollapsible(false);
-
-    treeEntryWord = new QListView(spltEntry);
-    treeEntryWord->setObjectName("treeEntryWord");
-    treeEntryWord->setMinimumWidth(16);
-    treeEntryWord->setUniformItemSizes(true);
-    treeEntryWord->setIconSize(QSize(16, 16));
-    treeEntryWord->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    treeEntryWord->setSelectionMode(QAbstractItemView::SingleSelection);
-    entryModel = new EntryListModel(memoDoc.Data(), this);
-    entryModel->SetHits(&search);
-    treeEntryWord->setModel(entryModel);
-    connect(treeEntryWord->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { treeEntryWordChange(); });
-    treeEntryWord->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(treeEntryWord, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { ShowEntryPopup(pos); });
-
-    pnlContent = new QWidget(spltEntry);
-    pnlContent->setObjectName("pnlContent");
-    pnlContent->setMinimumWidth(16);
-    auto* layout = new QVBoxLayout(pnlContent);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    headwordView = new HeadwordView(pnlContent);
-    lblEntryWord = headwordView->Label();
-    layout->addWidget(headwordView);
-
-    memoContent = new QPlainTextEdit(pnlContent);
-    memoContent->setObjectName("memoContent");
-    memoContent->setReadOnly(true);
-    memoContent->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    memoContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette face = memoContent->palette();
-    face.setColor(QPalette::Base, face.color(QPalette::Window));
-    memoContent->setPalette(face);
-    memoContent->setEnabled(false);
-    layout->addWidget(memoContent, 1);
-
-    // The list keeps its width when the window is resized.
-    spltEntry->setStretchFactor(0, 0);
-    spltEntry->setStretchFactor(1, 1);
-    spltEntry->setSizes({kListWidth, kClientWidth - kListWidth - spltEntry->handleWidth()});
-    setCentralWidget(spltEntry);
+    browser = new MemoBrowser(memoDoc, this);
+    setCentralWidget(browser);
+    // The window's shortcuts come first in the two views (see eventFilter).
+    browser->List()->installEventFilter(this);
+    browser->ContentView()->installEventFilter(this);
+    connect(browser, &MemoBrowser::EditRequested, this, [this] {
+        // As its rule allows, asked right now: a disabled action does not run.
+        UpdateActions();
+        Act(Command::EditMemo)->trigger();
+    });
+    connect(browser, &MemoBrowser::ContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateActions();
+        puMainMenu->popup(at);
+    });
 
     // The status bar's own message area shows the hints; the panels are
     // permanent labels.
@@ -135,9 +99,47 @@ void TBroltMemoAppForm::BuildWidgets() {
     bar->setObjectName("StatusBar");
     bar->setSizeGripEnabled(false);
     statusPanels = std::make_unique<StatusPanels>(bar);
+    connect(browser, &MemoBrowser::PositionChanged, this,
+            [this](int position, int count) { statusPanels->ShowPosition(position, count); });
+    connect(browser, &MemoBrowser::HitsChanged, this,
+            [this](const std::string& text, int count) {
+                statusPanels->ShowHits(!text.empty(), count);
+                UpdateActions();
+            });
+
+    recentFiles = std::make_unique<RecentUsedFilesMenu>(
+        findChild<QMenu*>("FileMenu"), Act(Command::Setting),
+        [this](QAction* item) {
+            // Taken before the question: saving an unnamed book there puts
+            // its new name at the top of the list and shifts the entries.
+            const path_string clicked = recentFiles->FileOf(item);
+            if (flow->MayDiscard(DiscardFor::Replace)) {
+                flow->Open(clicked);
+            }
+        },
+        5);
+    flow = new DocumentFlow(this, memoDoc, *recentFiles);
+    connect(flow, &DocumentFlow::LoadStarted, this, [this](const QString& name) {
+        // The busy cursor of work in the background: the window still answers.
+        setCursor(Qt::BusyCursor);
+        statusBar()->showMessage(QString("「%1」を読み込んでいます…").arg(name));
+        UpdateActions();
+    });
+    connect(flow, &DocumentFlow::Opened, this, &TBroltMemoAppForm::BookOpened);
+    connect(flow, &DocumentFlow::FileNameChanged, this, &TBroltMemoAppForm::UpdateTitle);
+    connect(flow, &DocumentFlow::FileStateChanged, this, [this] {
+        UpdateFileState();
+        UpdateActions();
+    });
+    connect(flow, &DocumentFlow::Replacing, browser, &MemoBrowser::KeepSelection);
+    connect(flow, &DocumentFlow::Replaced, browser, &MemoBrowser::ShowKeptSelection);
+    connect(flow, &DocumentFlow::Reloaded, this, [this] {
+        statusBar()->showMessage("ディスク上で変更されたため読み込み直しました",
+                                 kReloadedNoticeMs);
+    });
 
     // The keys go to the list at start, not to the search field before it.
-    treeEntryWord->setFocus();
+    browser->List()->setFocus();
 }
 
 void TBroltMemoAppForm::closeEvent(QCloseEvent* event) {
@@ -157,11 +159,11 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
             const bool was = change->oldState() & Qt::WindowMinimized;
             const bool is = windowState() & Qt::WindowMinimized;
             if (is && !was) {
-                placement.Minimized();
+                placement->Minimized();
             } else if (was && !is) {
-                placement.Restored();
+                placement->Restored();
             }
-            placement.MarkChanged();
+            placement->MarkChanged();
             break;
         }
         case QEvent::ActivationChange:
@@ -169,15 +171,15 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
             // the book meanwhile. After the activation has been handled, as
             // the look may ask something.
             if (isActiveWindow()) {
-                QMetaObject::invokeMethod(
-                    this, [this] { LookAtDisk(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(flow, &DocumentFlow::LookAtDisk,
+                                          Qt::QueuedConnection);
             }
             break;
         case QEvent::FontChange:
         case QEvent::StyleChange:
             // System font or metrics changed: the position panel is re-measured.
             if (statusPanels) {
-                AdjustStatusPanels();
+                statusPanels->Adjust();
             }
             break;
         default:
@@ -225,58 +227,20 @@ void TBroltMemoAppForm::dropEvent(QDropEvent* event) {
 
 void TBroltMemoAppForm::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    placement.MarkChanged();
+    placement->MarkChanged();
 }
 
 void TBroltMemoAppForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    placement.MarkChanged();
-}
-
-void TBroltMemoAppForm::AppIdle() {
-    placement.Idle();
+    placement->MarkChanged();
 }
 
 bool TBroltMemoAppForm::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            UpdateActions();
-            UpdateMenuState();  // Ctrl+A works exactly while the content has the focus
-            // The read-only content would take Ctrl+C, Ctrl+Z and the like for
-            // itself; the window's commands come first.
-            if ((watched == memoContent || watched == treeEntryWord) &&
-                IsWindowShortcut(static_cast<QKeyEvent*>(event))) {
-                return true;
-            }
-            break;
-        case QEvent::KeyPress:
-            if (watched == treeEntryWord) {
-                const auto* key = static_cast<QKeyEvent*>(event);
-                // "/" goes to the search field, as in many a list.
-                if (key->key() == Qt::Key_Slash &&
-                    (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                    actFocusSearch->trigger();
-                    return true;
-                }
-                // Enter on a row edits it, as a double click does.
-                if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                    (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-                    QMetaObject::invokeMethod(
-                        this, [this] { treeEntryWordDblClick(); }, Qt::QueuedConnection);
-                    return true;
-                }
-            }
-            break;
-        case QEvent::MouseButtonDblClick:
-            if (watched == treeEntryWord->viewport()) {
-                // After the click has been handled: the dialog is modal.
-                QMetaObject::invokeMethod(
-                    this, [this] { treeEntryWordDblClick(); }, Qt::QueuedConnection);
-                return true;
-            }
-            break;
-        default:
-            break;
+    // The read-only content and the list would take Ctrl+C, Ctrl+Z and the
+    // like for themselves; the window's commands come first.
+    if (event->type() == QEvent::ShortcutOverride &&
+        IsWindowShortcut(static_cast<QKeyEvent*>(event))) {
+        return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

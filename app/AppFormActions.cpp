@@ -11,17 +11,19 @@
 #include <QToolButton>
 
 #include "app/AppForm.h"
-#include "app/EntryListModel.h"
+#include "app/DocumentFlow.h"
+#include "app/MemoBrowser.h"
+#include "app/SearchField.h"
+#include "ui/MemoText.h"
 
-// One command of the window, complete: where it is kept, its name, menu
-// caption, short caption (the tool button's and its hint), hint, image,
-// shortcut, the rule that enables it and what it does. An action runs only
-// when its rule, asked once more right then, enables it; a menu item's rule
-// is asked when a menu opens.
+// One command of the window, complete: its name, menu caption, short
+// caption (the tool button's and its hint), hint, image, shortcut, the rule
+// that enables it and what it does. An action runs only when its rule, asked
+// once more right then, enables it.
 struct TBroltMemoAppForm::ActionRow {
     enum Kind { Action, Item };
     Kind kind;
-    QAction* TBroltMemoAppForm::*member;
+    Command command;  // the row's place in the table
     const char* name;
     const char* menuCaption;
     const char* caption;  // nullptr: no image, no tool button
@@ -30,94 +32,108 @@ struct TBroltMemoAppForm::ActionRow {
     const char* shortcuts;                      // the menu shows the first; "Alt+X; Ctrl+Q"
     bool (*enabled)(const TBroltMemoAppForm&);  // nullptr: always
     bool (*checked)(const TBroltMemoAppForm&);  // nullptr: no check mark
-    void (TBroltMemoAppForm::*handler)();
+    void (*run)(TBroltMemoAppForm&);
 };
 
 const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable() {
     using W = TBroltMemoAppForm;
+    using C = Command;
     using Rule = bool (*)(const W&);
     const Rule always = nullptr;
     // While a book is being read, nothing changes, saves or searches the
     // book it is about to replace.
-    const Rule settled = [](const W& w) { return !w.Loading(); };
-    const Rule hits = [](const W& w) { return !w.Loading() && !w.search.Empty(); };
-    const Rule selected = [](const W& w) { return !w.Loading() && w.SelectedRow() >= 0; };
+    const Rule settled = [](const W& w) { return !w.flow->Loading(); };
+    const Rule hits = [](const W& w) { return !w.flow->Loading() && !w.browser->Hits().Empty(); };
+    const Rule selected = [](const W& w) {
+        return !w.flow->Loading() && w.browser->SelectedRow() >= 0;
+    };
     static const std::vector<ActionRow> rows = {
-        {ActionRow::Action, &W::actNew, "actNew", "新規作成(&N)", "新規作成", "新規作成する", "new",
+        {ActionRow::Action, C::New, "actNew", "新規作成(&N)", "新規作成", "新規作成する", "new",
          "Ctrl+N",
          [](const W& w) {
-             return !w.Loading() && (!w.memoDoc.FileName().empty() || w.memoDoc.GetModified());
+             return !w.flow->Loading() &&
+                    (!w.memoDoc.FileName().empty() || w.memoDoc.GetModified());
          },
-         nullptr, &W::actNewExecute},
-        {ActionRow::Action, &W::actOpen, "actOpen", "開く(&O)...", "開く", "既存の文書を開く",
-         "open", "Ctrl+O", always, nullptr, &W::actOpenExecute},
-        {ActionRow::Action, &W::actSave, "actSave", "保存(&S)", "保存", "変更を保存する", "save",
+         nullptr, [](W& w) { w.actNewExecute(); }},
+        {ActionRow::Action, C::Open, "actOpen", "開く(&O)...", "開く", "既存の文書を開く",
+         "open", "Ctrl+O", always, nullptr, [](W& w) { w.actOpenExecute(); }},
+        {ActionRow::Action, C::Save, "actSave", "保存(&S)", "保存", "変更を保存する", "save",
          "Ctrl+S",
          // A book whose file is gone can be saved under a name, changed or not.
          [](const W& w) {
-             return !w.Loading() &&
+             return !w.flow->Loading() &&
                     (w.memoDoc.GetModified() || w.flow->Notice() == DiskNotice::Gone);
          },
-         nullptr, &W::actSaveExecute},
-        {ActionRow::Action, &W::actCopy, "actCopy", "コピー(&C)", "コピー",
+         nullptr, [](W& w) { w.actSaveExecute(); }},
+        {ActionRow::Action, C::Copy, "actCopy", "コピー(&C)", "コピー",
          "選択されているメモ／テキストをクリップボードにコピーする", "copy", "Ctrl+C",
          [](const W& w) {
-             return (w.ContentFocused() && w.ContentHasSelection()) ||
-                    (w.ListFocused() && w.SelectedRow() >= 0);
+             const QWidget* active = w.ActiveControl();
+             return (active == w.browser->ContentView() && w.browser->HasSelectedText()) ||
+                    (active == w.browser->List() && w.browser->SelectedRow() >= 0);
          },
-         nullptr, &W::actCopyExecute},
-        {ActionRow::Action, &W::actUndo, "actUndo", "元に戻す(&U)", "元に戻す",
+         nullptr, [](W& w) { w.actCopyExecute(); }},
+        {ActionRow::Action, C::Undo, "actUndo", "元に戻す(&U)", "元に戻す",
          "直前の操作を取り消す", "undo", "Ctrl+Z",
-         [](const W& w) { return !w.Loading() && w.memoDoc.CanUndo(); }, nullptr,
-         &W::actUndoExecute},
-        {ActionRow::Action, &W::actRedo, "actRedo", "やり直し(&R)", "やり直し",
+         [](const W& w) { return !w.flow->Loading() && w.memoDoc.CanUndo(); }, nullptr,
+         [](W& w) { w.actUndoExecute(); }},
+        {ActionRow::Action, C::Redo, "actRedo", "やり直し(&R)", "やり直し",
          "取り消した動作を再実行する", "redo", "Ctrl+Y",
-         [](const W& w) { return !w.Loading() && w.memoDoc.CanRedo(); }, nullptr,
-         &W::actRedoExecute},
-        {ActionRow::Action, &W::actFind, "actFind", "検索(&F)...", "検索", "検索する", "find",
-         "Ctrl+F", [](const W& w) { return !w.Loading() && w.entryModel->StoreRows() > 0; },
-         nullptr, &W::actFindExecute},
-        {ActionRow::Action, &W::actFindNext, "actFindNext", "次を検索(&N)", "次を検索",
-         "次の検索項目を表示する", "find-next", "F3", hits, nullptr, &W::actFindNextExecute},
-        {ActionRow::Action, &W::actFindPrev, "actFindPrev", "前を検索", "前を検索",
-         "前の検索項目を表示する", "find-prev", "Shift+F3", hits, nullptr, &W::actFindPrevExecute},
-        {ActionRow::Action, &W::actAddMemo, "actAddMemo", "追加(&A)...", "追加", "メモを追加する",
-         "add-memo", "Ins", settled, nullptr, &W::actAddMemoExecute},
-        {ActionRow::Action, &W::actEditMemo, "actEditMemo", "編集(&E)...", "編集", "メモを編集する",
-         "edit-memo", "Ctrl+M", selected, nullptr, &W::actEditMemoExecute},
-        {ActionRow::Action, &W::actDelMemo, "actDelMemo", "削除(&D)...", "削除", "メモを削除する",
-         "delete-memo", "Del", selected, nullptr, &W::actDelMemoExecute},
-        {ActionRow::Action, &W::actOpenStr, "actOpenStr", "選択文字列を開く(&O)",
+         [](const W& w) { return !w.flow->Loading() && w.memoDoc.CanRedo(); }, nullptr,
+         [](W& w) { w.actRedoExecute(); }},
+        {ActionRow::Action, C::Find, "actFind", "検索(&F)...", "検索", "検索する", "find",
+         "Ctrl+F", [](const W& w) { return !w.flow->Loading() && w.memoDoc.Data().Count() > 0; },
+         nullptr, [](W& w) { w.actFindExecute(); }},
+        {ActionRow::Action, C::FindNext, "actFindNext", "次を検索(&N)", "次を検索",
+         "次の検索項目を表示する", "find-next", "F3", hits, nullptr,
+         [](W& w) { w.browser->StepToHit(false); }},
+        {ActionRow::Action, C::FindPrev, "actFindPrev", "前を検索", "前を検索",
+         "前の検索項目を表示する", "find-prev", "Shift+F3", hits, nullptr,
+         [](W& w) { w.browser->StepToHit(true); }},
+        {ActionRow::Action, C::AddMemo, "actAddMemo", "追加(&A)...", "追加", "メモを追加する",
+         "add-memo", "Ins", settled, nullptr, [](W& w) { w.EditMemoWithDialog(true); }},
+        {ActionRow::Action, C::EditMemo, "actEditMemo", "編集(&E)...", "編集",
+         "メモを編集する", "edit-memo", "Ctrl+M", selected, nullptr,
+         [](W& w) { w.EditMemoWithDialog(false); }},
+        {ActionRow::Action, C::DelMemo, "actDelMemo", "削除(&D)...", "削除", "メモを削除する",
+         "delete-memo", "Del", selected, nullptr, [](W& w) { w.actDelMemoExecute(); }},
+        {ActionRow::Action, C::OpenStr, "actOpenStr", "選択文字列を開く(&O)",
          "選択文字列を開く", "選択されている文字列をシェルの機能で開く", "open-string", "",
-         [](const W& w) { return w.memoContent->isEnabled() && w.ContentHasSelection(); }, nullptr,
-         &W::actOpenStrExecute},
+         [](const W& w) { return w.browser->HasSelectedText(); }, nullptr,
+         [](W& w) { w.actOpenStrExecute(); }},
 
-        {ActionRow::Item, &W::SaveAsItem, "SaveAsItem", "名前を付けて保存(&A)...", nullptr,
+        {ActionRow::Item, C::SaveAs, "SaveAsItem", "名前を付けて保存(&A)...", nullptr,
          "現在のファイルに名前を付けて保存する", nullptr, "Ctrl+Shift+S", settled, nullptr,
-         &W::SaveAsItemClick},
-        {ActionRow::Item, &W::SettingItem, "SettingItem", "設定(&P)...", nullptr,
-         "動作環境を設定する", nullptr, "", always, nullptr, &W::SettingItemClick},
-        {ActionRow::Item, &W::ExitWithCancelItem, "ExitWithCancelItem", "変更を破棄して終了(&C)",
+         [](W& w) { w.SaveAsItemClick(); }},
+        {ActionRow::Item, C::Setting, "SettingItem", "設定(&P)...", nullptr,
+         "動作環境を設定する", nullptr, "", always, nullptr, [](W& w) { w.SettingItemClick(); }},
+        {ActionRow::Item, C::ExitWithCancel, "ExitWithCancelItem", "変更を破棄して終了(&C)",
          nullptr, "すべての変更を保存しないで終了する", nullptr, "", always, nullptr,
-         &W::ExitWithCancelItemClick},
-        {ActionRow::Item, &W::ExitItem, "ExitItem", "終了(&X)", nullptr, "終了する", nullptr,
-         "Alt+X; Ctrl+Q", always, nullptr, &W::ExitItemClick},
-        {ActionRow::Item, &W::SelectAllItem, "SelectAllItem", "すべて選択(&A)", nullptr,
-         "内容をすべて選択する", nullptr, "Ctrl+A", [](const W& w) { return w.ContentFocused(); },
-         nullptr, &W::SelectAllItemClick},
-        {ActionRow::Item, &W::ResetFindItem, "ResetFindItem", "検索結果のクリア(&R)", nullptr,
-         "検索結果をクリアする", nullptr, "", hits, nullptr, &W::ResetFindItemClick},
-        {ActionRow::Item, &W::EditTemplateItem, "EditTemplateItem", "テンプレートの編集(&T)...",
+         [](W& w) { w.ExitWithCancelItemClick(); }},
+        {ActionRow::Item, C::Exit, "ExitItem", "終了(&X)", nullptr, "終了する", nullptr,
+         "Alt+X; Ctrl+Q", always, nullptr, [](W& w) { w.close(); }},
+        {ActionRow::Item, C::SelectAll, "SelectAllItem", "すべて選択(&A)", nullptr,
+         "内容をすべて選択する", nullptr, "Ctrl+A",
+         [](const W& w) { return w.ActiveControl() == w.browser->ContentView(); }, nullptr,
+         [](W& w) { w.browser->SelectAllText(); }},
+        {ActionRow::Item, C::ResetFind, "ResetFindItem", "検索結果のクリア(&R)", nullptr,
+         "検索結果をクリアする", nullptr, "", hits, nullptr,
+         [](W& w) { w.browser->ClearSearch(); }},
+        {ActionRow::Item, C::EditTemplate, "EditTemplateItem", "テンプレートの編集(&T)...",
          nullptr, "メモ追加時のテンプレートを編集する", nullptr, "", settled, nullptr,
-         &W::EditTemplateItemClick},
-        {ActionRow::Item, &W::AboutItem, "AboutItem", "バージョン情報(&A)...", nullptr,
-         "バージョン情報を表示する", nullptr, "F1", always, nullptr, &W::AboutItemClick},
-        {ActionRow::Item, &W::menuShowtbBasic, "menuShowtbBasic", "ツールバー(&T)", nullptr,
+         [](W& w) { w.EditTemplateItemClick(); }},
+        {ActionRow::Item, C::About, "AboutItem", "バージョン情報(&A)...", nullptr,
+         "バージョン情報を表示する", nullptr, "F1", always, nullptr,
+         [](W& w) { w.AboutItemClick(); }},
+        {ActionRow::Item, C::ShowToolBar, "menuShowtbBasic", "ツールバー(&T)", nullptr,
          "ツールバーの表示／非表示を設定する", nullptr, "", always,
-         [](const W& w) { return !w.tbBasic->isHidden(); }, &W::menuShowtbBasicClick},
-        {ActionRow::Item, &W::menuShowStatus, "menuShowStatus", "ステータスバー(&S)", nullptr,
+         [](const W& w) { return !w.tbBasic->isHidden(); },
+         // The item's check mark has already flipped: it is the wished state.
+         [](W& w) { w.tbBasic->setVisible(w.Act(C::ShowToolBar)->isChecked()); }},
+        {ActionRow::Item, C::ShowStatusBar, "menuShowStatus", "ステータスバー(&S)", nullptr,
          "ステータスバーの表示／非表示を設定する", nullptr, "", always,
-         [](const W& w) { return !w.statusBar()->isHidden(); }, &W::menuShowStatusClick},
+         [](const W& w) { return !w.statusBar()->isHidden(); },
+         [](W& w) { w.statusBar()->setVisible(w.Act(C::ShowStatusBar)->isChecked()); }},
     };
     return rows;
 }
@@ -151,6 +167,7 @@ class ToolButtonHint : public QObject {
 }  // namespace
 
 void TBroltMemoAppForm::CreateActions() {
+    commands.resize(static_cast<std::size_t>(Command::Count));
     for (const ActionRow& row : ActionTable()) {
         auto* action = new QAction(QString::fromUtf8(row.menuCaption), this);
         action->setObjectName(row.name);
@@ -165,88 +182,77 @@ void TBroltMemoAppForm::CreateActions() {
         if (!action->shortcut().isEmpty() || row.kind == ActionRow::Action) {
             addAction(action);
         }
-        this->*row.member = action;
+        commands[static_cast<std::size_t>(row.command)] = action;
         connect(action, &QAction::triggered, this, [this, action, &row] {
-            if (row.kind == ActionRow::Action) {
-                UpdateActions();
-                if (!action->isEnabled()) {
-                    return;
-                }
+            // The rule is asked once more: a disabled command does not run.
+            if (row.enabled && !row.enabled(*this)) {
+                action->setEnabled(false);
+                return;
             }
-            (this->*row.handler)();
+            row.run(*this);
+            UpdateActions();
         });
     }
-    // Disabled until the first update.
-    for (QAction* action : {actFindNext, actFindPrev, actOpenStr}) {
-        action->setEnabled(false);
-    }
-    menuShowtbBasic->setChecked(true);
-    menuShowStatus->setChecked(true);
 }
 
 void TBroltMemoAppForm::BuildMenus() {
-    FileMenu = menuBar()->addMenu("ファイル(&F)");
-    FileMenu->setObjectName("FileMenu");
-    FileMenu->addActions({actNew, actOpen, actSave, SaveAsItem});
-    FileMenu->addSeparator();
-    FileMenu->addAction(SettingItem);
-    FileMenu->addSeparator();
-    FileMenu->addActions({ExitWithCancelItem, ExitItem});
-
-    EditMenu = menuBar()->addMenu("編集(&E)");
-    EditMenu->setObjectName("EditMenu");
-    EditMenu->addActions({actUndo, actRedo});
-    EditMenu->addSeparator();
-    EditMenu->addActions({actCopy, SelectAllItem});
-    EditMenu->addSeparator();
-    EditMenu->addAction(actOpenStr);
-    EditMenu->addSeparator();
-    EditMenu->addActions({actFind, actFindNext, ResetFindItem});
-
-    menuView = menuBar()->addMenu("表示(&V)");
-    menuView->setObjectName("menuView");
-    menuView->addActions({menuShowtbBasic, menuShowStatus});
-
-    MemoMenu = menuBar()->addMenu("メモ(&M)");
-    MemoMenu->setObjectName("MemoMenu");
-    MemoMenu->addActions({actAddMemo, actEditMemo, actDelMemo});
-    MemoMenu->addSeparator();
-    MemoMenu->addAction(EditTemplateItem);
-
-    HelpMenu = menuBar()->addMenu("ヘルプ(&H)");
-    HelpMenu->setObjectName("Help");
-    HelpMenu->addAction(AboutItem);
+    using C = Command;
+    auto addMenu = [this](const char* title, const char* name, std::initializer_list<C> items) {
+        QMenu* menu = menuBar()->addMenu(title);
+        menu->setObjectName(name);
+        for (const C item : items) {
+            if (item == C::Count) {
+                menu->addSeparator();
+            } else {
+                menu->addAction(Act(item));
+            }
+        }
+        // The check marks and states are brought up to date as it opens, too.
+        connect(menu, &QMenu::aboutToShow, this, &TBroltMemoAppForm::UpdateActions);
+        return menu;
+    };
+    const C separator = C::Count;
+    addMenu("ファイル(&F)", "FileMenu",
+            {C::New, C::Open, C::Save, C::SaveAs, separator, C::Setting, separator,
+             C::ExitWithCancel, C::Exit});
+    addMenu("編集(&E)", "EditMenu",
+            {C::Undo, C::Redo, separator, C::Copy, C::SelectAll, separator, C::OpenStr,
+             separator, C::Find, C::FindNext, C::ResetFind});
+    addMenu("表示(&V)", "menuView", {C::ShowToolBar, C::ShowStatusBar});
+    addMenu("メモ(&M)", "MemoMenu",
+            {C::AddMemo, C::EditMemo, C::DelMemo, separator, C::EditTemplate});
+    addMenu("ヘルプ(&H)", "Help", {C::About});
 
     puMainMenu = new QMenu(this);
     puMainMenu->setObjectName("puMainMenu");
-    puMainMenu->addAction(actCopy);
-    puMainMenu->addSeparator();
-    puMainMenu->addActions({actAddMemo, actEditMemo, actDelMemo});
-    puMainMenu->addSeparator();
-    puMainMenu->addAction(actFind);
-
-    // The View menu's check marks are brought up to date as it opens, too.
-    for (QMenu* menu : {FileMenu, EditMenu, menuView, MemoMenu, HelpMenu, puMainMenu}) {
-        connect(menu, &QMenu::aboutToShow, this, [this] { MenuClick(); });
+    for (const C item : {C::Copy, separator, C::AddMemo, C::EditMemo, C::DelMemo, separator,
+                         C::Find}) {
+        if (item == separator) {
+            puMainMenu->addSeparator();
+        } else {
+            puMainMenu->addAction(Act(item));
+        }
     }
+    connect(puMainMenu, &QMenu::aboutToShow, this, &TBroltMemoAppForm::UpdateActions);
 }
 
 void TBroltMemoAppForm::BuildToolBar() {
+    using C = Command;
     tbBasic = new QToolBar("基本ツールバー", this);
     tbBasic->setObjectName("tbBasic");
     tbBasic->setMovable(false);
     tbBasic->setFloatable(false);
     tbBasic->setIconSize(QSize(16, 16));
     addToolBar(Qt::TopToolBarArea, tbBasic);
-    // nullptr: a separator.
-    QAction* const buttons[] = {actNew,     actOpen, actSave,    nullptr,     actCopy,
-                                actOpenStr, nullptr, actUndo,    actRedo,     nullptr,
-                                actFind,    nullptr, actAddMemo, actEditMemo, actDelMemo};
-    for (QAction* action : buttons) {
-        if (!action) {
+    const C separator = C::Count;
+    for (const C command :
+         {C::New, C::Open, C::Save, separator, C::Copy, C::OpenStr, separator, C::Undo, C::Redo,
+          separator, C::Find, separator, C::AddMemo, C::EditMemo, C::DelMemo}) {
+        if (command == separator) {
             tbBasic->addSeparator();
             continue;
         }
+        QAction* action = Act(command);
         tbBasic->addAction(action);
         action->setToolTip(action->iconText());
         auto* tool = qobject_cast<QToolButton*>(tbBasic->widgetForAction(action));
@@ -254,6 +260,46 @@ void TBroltMemoAppForm::BuildToolBar() {
         tool->setFixedSize(24, 24);
         new ToolButtonHint(tool, action->iconText());
     }
+
+    // The search field and its switch: the browser searches, the field asks.
+    edtSearch = new SearchField(tbBasic);
+    edtSearch->setMinimumWidth(80);
+    edtSearch->setMaximumWidth(260);
+    edtSearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    tbtnHitsOnly = new QToolButton(tbBasic);
+    tbtnHitsOnly->setObjectName("tbtnHitsOnly");
+    tbtnHitsOnly->setCheckable(true);
+    tbtnHitsOnly->setAutoRaise(true);
+    tbtnHitsOnly->setFixedSize(24, 24);
+    tbtnHitsOnly->setIconSize(QSize(16, 16));
+    tbtnHitsOnly->setIcon(QIcon(":/icons/hits-only.svg"));
+    tbtnHitsOnly->setToolTip("検索に該当するメモだけを表示");
+    tbtnHitsOnly->setStatusTip("検索に該当するメモだけを一覧に表示する");
+    tbtnHitsOnly->setFocusPolicy(Qt::TabFocus);
+    tbBasic->addSeparator();
+    tbBasic->addWidget(edtSearch)->setObjectName("edtSearch");
+    tbBasic->addWidget(tbtnHitsOnly)->setObjectName("tbtnHitsOnly");
+
+    connect(edtSearch, &SearchField::Edited, browser, &MemoBrowser::TypingGoesOn);
+    connect(edtSearch, &SearchField::SearchRequested, browser, &MemoBrowser::SearchAsTyped);
+    connect(edtSearch, &SearchField::StepRequested, browser, &MemoBrowser::StepToHit);
+    connect(edtSearch, &SearchField::EscapePressed, this, [this] {
+        browser->ClearSearch();
+        browser->List()->setFocus(Qt::ShortcutFocusReason);
+    });
+    connect(tbtnHitsOnly, &QToolButton::toggled, browser, &MemoBrowser::SetHitsOnly);
+    connect(browser, &MemoBrowser::HitsChanged, edtSearch, &SearchField::SetSearchInForce);
+    connect(browser, &MemoBrowser::SearchReplaced, edtSearch, [this](const std::string& text) {
+        edtSearch->ShowSearch(MemoToQString(text), text);
+    });
+
+    // Ctrl+K from anywhere in the window, "/" from the list.
+    auto* focusSearch = new QAction(this);
+    focusSearch->setObjectName("actFocusSearch");
+    focusSearch->setShortcut(QKeySequence("Ctrl+K"));
+    addAction(focusSearch);
+    connect(focusSearch, &QAction::triggered, edtSearch, &SearchField::FocusForTyping);
+    connect(browser, &MemoBrowser::SearchFieldRequested, edtSearch, &SearchField::FocusForTyping);
 }
 
 QWidget* TBroltMemoAppForm::ActiveControl() const {
@@ -261,43 +307,19 @@ QWidget* TBroltMemoAppForm::ActiveControl() const {
     return qobject_cast<QMenuBar*>(focused) ? lastControl.data() : focused;
 }
 
-bool TBroltMemoAppForm::ContentFocused() const {
-    return ActiveControl() == memoContent;
-}
-
-bool TBroltMemoAppForm::ListFocused() const {
-    return ActiveControl() == treeEntryWord;
-}
-
-bool TBroltMemoAppForm::ContentHasSelection() const {
-    return memoContent->textCursor().hasSelection();
-}
-
 void TBroltMemoAppForm::UpdateActions() {
-    for (const ActionRow& row : ActionTable()) {
-        if (row.kind == ActionRow::Action && row.enabled) {
-            (this->*row.member)->setEnabled(row.enabled(*this));
-        }
+    if (!flow) {
+        return;  // still being built
     }
-}
-
-void TBroltMemoAppForm::UpdateMenuState() {
     for (const ActionRow& row : ActionTable()) {
-        if (row.kind != ActionRow::Item) {
-            continue;
-        }
+        QAction* action = Act(row.command);
         if (row.enabled) {
-            (this->*row.member)->setEnabled(row.enabled(*this));
+            action->setEnabled(row.enabled(*this));
         }
         if (row.checked) {
-            (this->*row.member)->setChecked(row.checked(*this));
+            action->setChecked(row.checked(*this));
         }
     }
-}
-
-void TBroltMemoAppForm::MenuClick() {
-    UpdateActions();
-    UpdateMenuState();
 }
 
 bool TBroltMemoAppForm::IsWindowShortcut(const QKeyEvent* key) const {

@@ -14,7 +14,8 @@
 #include <exception>
 
 #include "app/AppForm.h"
-#include "app/EntryListModel.h"
+#include "app/DocumentFlow.h"
+#include "app/MemoBrowser.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/BmDEdit.h"
 #include "dialogs/BmDFind.h"
@@ -27,32 +28,29 @@
 #include "ui/Settings.h"
 
 void TBroltMemoAppForm::actNewExecute() {
-    if (QuerySaveModified()) {
-        NewDocument();
-        RefreshEntryList(true);
+    if (flow->MayDiscard(DiscardFor::Replace)) {
+        flow->New();
+        browser->ClearSearch();
+        browser->ShowBook(true);
     }
 }
 
 void TBroltMemoAppForm::actOpenExecute() {
-    if (!QuerySaveModified()) {
+    if (!flow->MayDiscard(DiscardFor::Replace)) {
         return;
     }
     const QString chosen = Seam().GetOpenFileName(this, kBookFileFilter);
     if (!chosen.isEmpty()) {
-        OpenDocument(ToPath(chosen));
+        flow->Open(ToPath(chosen));
     }
 }
 
 void TBroltMemoAppForm::actSaveExecute() {
-    SaveDocument(!memoDoc.FileName().empty());
+    flow->Save(!memoDoc.FileName().empty());
 }
 
 void TBroltMemoAppForm::SaveAsItemClick() {
-    SaveDocument(false);
-}
-
-void TBroltMemoAppForm::ExitItemClick() {
-    close();
+    flow->Save(false);
 }
 
 void TBroltMemoAppForm::ExitWithCancelItemClick() {
@@ -60,24 +58,19 @@ void TBroltMemoAppForm::ExitWithCancelItemClick() {
     if (ReadSaveAlways() || ShowMessageId(MessageId::DiscardAndQuit,
                                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
         memoDoc.SetModified(false);
+        flow->GiveUp();  // also a book whose file is gone
         close();
     }
 }
 
-QString TBroltMemoAppForm::ContentSelection() const {
-    return WithCrLf(memoContent->textCursor().selectedText());
-}
-
 void TBroltMemoAppForm::actCopyExecute() {
     QString text;
-    if (ContentFocused()) {
-        if (memoContent->isEnabled() && ContentHasSelection()) {
-            text = ContentSelection();
+    if (ActiveControl() == browser->ContentView()) {
+        if (browser->HasSelectedText()) {
+            text = browser->SelectedText();
         }
-    } else if (ListFocused() && SelectedRow() >= 0) {
-        const int row = SelectedRow();
-        text = WithCrLf(MemoToQString(entryModel->HeadwordAt(row)) + '\n' +
-                        MemoToQString(memoDoc.Data().ContentAt(static_cast<std::size_t>(row))));
+    } else if (ActiveControl() == browser->List()) {
+        text = browser->SelectedMemoText();
     }
     if (text.isEmpty()) {
         Seam().Beep();  // nothing to copy
@@ -92,7 +85,7 @@ void TBroltMemoAppForm::actUndoExecute() {
     } catch (const std::exception& e) {
         ShowException(e);  // the history is as it was
     }
-    RefreshEntryList(false);
+    browser->ShowBook(false);
 }
 
 void TBroltMemoAppForm::actRedoExecute() {
@@ -101,22 +94,14 @@ void TBroltMemoAppForm::actRedoExecute() {
     } catch (const std::exception& e) {
         ShowException(e);
     }
-    RefreshEntryList(false);
-}
-
-void TBroltMemoAppForm::actAddMemoExecute() {
-    EditMemoWithDialog(true);
-}
-
-void TBroltMemoAppForm::actEditMemoExecute() {
-    EditMemoWithDialog(false);
+    browser->ShowBook(false);
 }
 
 void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
     TEditMemoDlg dialog(this, false, &memoDoc);
     std::string oldHeadword;
     if (!addNew) {
-        oldHeadword = entryModel->HeadwordAt(SelectedRow());
+        oldHeadword = memoDoc.Data().HeadwordAt(static_cast<std::size_t>(browser->SelectedRow()));
         dialog.SetEntryWord(oldHeadword);
     }
     center_over_form(this, &dialog);
@@ -134,32 +119,20 @@ void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
         // may have gone through: the list must show the book as it is.
         ShowException(e);
     }
-    RunSearch(false);
-    RefreshEntryList(false);
+    browser->RerunSearch();
+    browser->ShowBook(false);
 }
 
 void TBroltMemoAppForm::actDelMemoExecute() {
-    const int row = SelectedRow();
+    const int row = browser->SelectedRow();
     try {
-        memoDoc.SubmitDeleteMemo(entryModel->HeadwordAt(row));
+        memoDoc.SubmitDeleteMemo(std::string(memoDoc.Data().HeadwordAt(static_cast<std::size_t>(row))));
     } catch (const std::exception& e) {
         ShowException(e);  // nothing was deleted
         return;
     }
-    // The row goes away without a rebuild; the one below it in the list (or
-    // above, at the end) takes the selection.
-    const int viewRow = entryModel->ViewRow(row);
-    refillingList = true;
-    entryModel->RemoveRow(row);
-    refillingList = false;
-    const int count = entryModel->rowCount();
-    if (count > 0 && viewRow >= 0) {
-        treeEntryWord->selectionModel()->clearSelection();
-        SelectRow(entryModel->StoreRow(viewRow < count ? viewRow : count - 1));
-    } else {
-        ShowSelectedMemo();
-    }
-    UpdateStatusCount();
+    // The row goes away without a rebuild.
+    browser->MemoDeleted(row);
 }
 
 void TBroltMemoAppForm::EditTemplateItemClick() {
@@ -174,42 +147,23 @@ void TBroltMemoAppForm::EditTemplateItemClick() {
     }
 }
 
-void TBroltMemoAppForm::SelectAllItemClick() {
-    memoContent->selectAll();
-}
-
 void TBroltMemoAppForm::actFindExecute() {
     TFindDlg dialog(this);
     center_over_form(this, &dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    search.Run(memoDoc.Data(), dialog.GetFindWord());
-    ShowSearchInField();
-    MarkFoundWords(true);
-    if (!search.Empty()) {
+    if (browser->Find(dialog.GetFindWord()) > 0) {
         Seam().Beep();
     } else {
         ShowMessageId(MessageId::NotFound, MB_ICONINFORMATION);
     }
 }
 
-void TBroltMemoAppForm::actFindNextExecute() {
-    StepToFoundWord(false);
-}
-
-void TBroltMemoAppForm::actFindPrevExecute() {
-    StepToFoundWord(true);
-}
-
-void TBroltMemoAppForm::ResetFindItemClick() {
-    ClearSearch();
-}
-
 void TBroltMemoAppForm::actOpenStrExecute() {
     std::string selection;
     cp932::Unencodable bad;
-    if (!QStringToMemo(ContentSelection(), selection, &bad)) {
+    if (!QStringToMemo(browser->SelectedText(), selection, &bad)) {
         // Only bytes of the memo that were not CP932 to begin with.
         ShowMessageText(
             QString("開けない文字が含まれています: %1").arg(DescribeCharacter(bad.character)),
@@ -223,21 +177,10 @@ void TBroltMemoAppForm::actOpenStrExecute() {
     }
 }
 
-void TBroltMemoAppForm::menuShowtbBasicClick() {
-    // The item's check mark has already flipped: it is the wished state.
-    tbBasic->setVisible(menuShowtbBasic->isChecked());
-    menuShowtbBasic->setChecked(!tbBasic->isHidden());
-}
-
-void TBroltMemoAppForm::menuShowStatusClick() {
-    statusBar()->setVisible(menuShowStatus->isChecked());
-    menuShowStatus->setChecked(!statusBar()->isHidden());
-}
-
 void TBroltMemoAppForm::SettingItemClick() {
     TSettingDlg dialog(this);
     for (int index = 0; index < 2; ++index) {
-        dialog.SetFontDescriptor(index, ReadFontSetting(index));
+        dialog.SetFontDescriptor(index, ReadFontDescriptor(index, FontToString(font())));
     }
     dialog.chkOpenLastFile->setChecked(ReadOpenLastFile());
     dialog.chkSaveAlways->setChecked(ReadSaveAlways());
@@ -261,15 +204,4 @@ void TBroltMemoAppForm::AboutItemClick() {
     TAboutBox box(this);
     center_over_form(this, &box);
     box.exec();
-}
-
-void TBroltMemoAppForm::treeEntryWordDblClick() {
-    // As its rule allows, asked right now: a disabled action does not run.
-    UpdateActions();
-    actEditMemo->trigger();
-}
-
-void TBroltMemoAppForm::ShowEntryPopup(const QPoint& pos) {
-    MenuClick();
-    puMainMenu->popup(treeEntryWord->viewport()->mapToGlobal(pos));
 }

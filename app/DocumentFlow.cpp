@@ -1,7 +1,13 @@
 #include "app/DocumentFlow.h"
 
-#include <exception>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
+#include <exception>
+#include <utility>
+
+#include "app/DiskWatch.h"
 #include "app/MergeTexts.h"
 #include "app/RecentUsedFilesMenu.h"
 #include "memo/SafeSave.h"
@@ -13,6 +19,9 @@
 #include "ui/WaitCursor.h"
 
 namespace {
+
+// How soon a book that could not be taken yet is tried again.
+constexpr int kTakeAgainMs = 50;
 
 // What is odd about a file just read and what a save does with it: signs of
 // a file that is probably no memo book, bytes after the end mark, extra
@@ -91,29 +100,67 @@ class Running {
 
 }  // namespace
 
-DocumentFlow::DocumentFlow(QWidget* parentWidget, BroltMemoDoc& doc, RecentUsedFilesMenu& recent,
-                           Hooks flowHooks)
-    : parent(parentWidget), document(doc), recentFiles(recent), hooks(std::move(flowHooks)) {}
+DocumentFlow::DocumentFlow(QWidget* parentWidget, BroltMemoDoc& doc, RecentUsedFilesMenu& recent)
+    : QObject(parentWidget),
+      parent(parentWidget),
+      document(doc),
+      recentFiles(recent),
+      loader(new BookLoader([this] { TakeLoadedBook(); }, this)),
+      watch(new DiskWatch([this] { LookAtDisk(); }, this)) {}
+
+DocumentFlow::~DocumentFlow() = default;
 
 void DocumentFlow::New() {
     document.MakeNew();
-    notice = DiskNotice::None;
+    SetNotice(DiskNotice::None);
+    watch->Follow({});
+    emit FileNameChanged();
 }
 
-std::string DocumentFlow::OpenTarget(const std::string& path) {
+void DocumentFlow::SetNotice(DiskNotice value) {
+    if (value != notice) {
+        notice = value;
+        emit FileStateChanged();
+    }
+}
+
+void DocumentFlow::Open(const std::string& path) {
     path_string resolved(path);
     resolved.resolve_disk_name();  // a missing file fails in the read
-    return std::string(resolved);
+    loader->Start(std::string(resolved));
+    emit LoadStarted(FromPath(resolved.file_name()));
 }
 
-bool DocumentFlow::Opened(BookLoader::Loaded& loaded) {
+void DocumentFlow::TakeLoadedBook() {
+    // Never under a dialog, a box or an open menu, nor within a flow: they
+    // work on the book as it is.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || busy) {
+        QTimer::singleShot(kTakeAgainMs, this, [this] { TakeLoadedBook(); });
+        return;
+    }
+    std::optional<BookLoader::Loaded> loaded = loader->Take();
+    if (!loaded) {
+        return;  // dropped, or taken already
+    }
+    const bool read = Adopt(*loaded);
+    if (read) {
+        loader->Discard(std::move(loaded->book));  // the previous book
+        watch->Follow(document.FileName());
+        emit FileNameChanged();
+        // A change made while it was being read shows at this look.
+        QMetaObject::invokeMethod(this, &DocumentFlow::LookAtDisk, Qt::QueuedConnection);
+    }
+    emit Opened(read);
+}
+
+bool DocumentFlow::Adopt(BookLoader::Loaded& loaded) {
     Running running(busy);
     try {
         if (loaded.error) {
             std::rethrow_exception(loaded.error);
         }
         document.Adopt(loaded.path, *loaded.book);
-        notice = DiskNotice::None;
+        SetNotice(DiskNotice::None);
         ReportOddities(loaded.book->report.duplicates, loaded.book->report, loaded.path);
         recentFiles.AddFile(loaded.path);
         return true;
@@ -181,7 +228,7 @@ SaveResult DocumentFlow::SaveOwnFile(bool nameChosen) {
     std::optional<ConflictChoice> choice;
     FileVersion asked;  // the version on disk whose conflicts were answered
     for (;;) {
-        hooks.replacing();
+        emit Replacing();
         BroltMemoDoc::SaveOutcome outcome;
         {
             WaitCursor cursor;
@@ -192,7 +239,7 @@ SaveResult DocumentFlow::SaveOwnFile(bool nameChosen) {
                 Saved(path);
                 return SaveResult::Saved;
             case BroltMemoDoc::SaveStatus::Merged:
-                hooks.replaced();
+                emit Replaced();
                 Saved(path);
                 ShowMessageText(
                     MergedText(ShownName(path)), MB_ICONINFORMATION,
@@ -247,8 +294,9 @@ SaveResult DocumentFlow::SaveUnder(const std::string& path) {
 }
 
 void DocumentFlow::Saved(const std::string& path) {
-    notice = DiskNotice::None;
-    hooks.saved();
+    SetNotice(DiskNotice::None);
+    watch->Follow(document.FileName());
+    emit FileNameChanged();
     recentFiles.AddFile(path);
 }
 
@@ -257,14 +305,17 @@ bool DocumentFlow::BookGone() {
         return false;
     }
     if (document.CheckDisk() == DiskState::Gone) {
-        notice = DiskNotice::Gone;
+        SetNotice(DiskNotice::Gone);
     } else if (notice == DiskNotice::Gone) {
-        notice = DiskNotice::None;  // back under its name
+        SetNotice(DiskNotice::None);  // back under its name
     }
     return notice == DiskNotice::Gone;
 }
 
 bool DocumentFlow::MayDiscard(DiscardFor purpose) {
+    if (std::exchange(givenUp, false)) {
+        return true;
+    }
     // A book whose file is gone is held only here, changed or not.
     const bool onlyCopy = !document.GetModified() && BookGone();
     if (!document.GetModified() && !onlyCopy) {
@@ -315,9 +366,9 @@ bool DocumentFlow::MayDiscard(DiscardFor purpose) {
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
-bool DocumentFlow::LookAtDisk() {
-    if (busy) {
-        return false;
+void DocumentFlow::LookAtDisk() {
+    if (busy || Loading() || QApplication::activeModalWidget()) {
+        return;
     }
     Running running(busy);
     DiskState state = DiskState::Changed;
@@ -328,19 +379,19 @@ bool DocumentFlow::LookAtDisk() {
     }
     switch (state) {
         case DiskState::Unchanged:
-            notice = DiskNotice::None;
-            return false;
+            SetNotice(DiskNotice::None);
+            return;
         case DiskState::Gone:
-            notice = DiskNotice::Gone;
-            return false;
+            SetNotice(DiskNotice::Gone);
+            return;
         case DiskState::Changed:
             break;
     }
     if (document.GetModified()) {
-        notice = DiskNotice::Changed;  // merged at the next save
-        return false;
+        SetNotice(DiskNotice::Changed);  // merged at the next save
+        return;
     }
-    hooks.replacing();
+    emit Replacing();
     std::size_t duplicates = 0;
     MemoLoadReport report;
     try {
@@ -349,12 +400,13 @@ bool DocumentFlow::LookAtDisk() {
     } catch (const std::exception& e) {
         // Half written by a sync tool, or not readable now: the book stays
         // as it was, and the next look tries again.
-        notice = DiskNotice::Unreadable;
         noticeReason = FailureText(e);
-        return false;
+        notice = DiskNotice::None;  // told afresh, with its reason
+        SetNotice(DiskNotice::Unreadable);
+        return;
     }
-    notice = DiskNotice::None;
-    hooks.replaced();
+    SetNotice(DiskNotice::None);
+    emit Replaced();
+    emit Reloaded();
     ReportOddities(duplicates, report, document.FileName());
-    return true;
 }

@@ -3,22 +3,29 @@
 // Opening and saving the window's book, and the question before unsaved
 // changes are given up: the flows that New, Open, a recent file, Save, Save
 // As and closing share. Failures and questions reach the user through the
-// seam; the results say in words what happened.
+// seam; the results say in words what happened, and the signals tell the
+// window what to show.
+//
+// Opening is one story here: the book is read on another thread by the
+// loader while the window stays usable, and taken at a quiet moment (no
+// dialog, box or menu open, no flow running).
 //
 // The book may be shared with other programs (a sync tool, bmemo, a second
 // window): a save over its own file merges what another program wrote
-// meanwhile instead of writing over it, and LookAtDisk tells whether the file
-// changed while the book is open, reading it again when nothing is lost by it.
+// meanwhile instead of writing over it, and the watch on its file (and the
+// window's activation) make LookAtDisk tell whether the file changed while
+// the book is open, reading it again when nothing is lost by it.
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/BookLoader.h"
 #include "memo/BroltMemoDoc.h"
 
+class DiskWatch;
 class QWidget;
 class RecentUsedFilesMenu;
 
@@ -47,34 +54,27 @@ enum class DiskNotice {
     Gone,        // deleted or renamed away: the next save asks for a name
 };
 
-class DocumentFlow {
+class DocumentFlow : public QObject {
+    Q_OBJECT
   public:
-    // What the window does around the flows.
-    struct Hooks {
-        // After every successful save (the title follows the name).
-        std::function<void()> saved;
-        // Before a flow that may replace the book's content in place (a
-        // save that merges, a reload): the window notes its selection.
-        std::function<void()> replacing;
-        // Right after the content was replaced, before anything is shown:
-        // the window shows the new content, its selection and search kept.
-        std::function<void()> replaced;
-    };
-
-    DocumentFlow(QWidget* parent, BroltMemoDoc& document, RecentUsedFilesMenu& recentFiles,
-                 Hooks hooks);
+    // `parent` owns the boxes and dialogs shown.
+    DocumentFlow(QWidget* parent, BroltMemoDoc& document, RecentUsedFilesMenu& recentFiles);
+    ~DocumentFlow() override;
 
     // Makes the book new and unnamed.
     void New();
 
-    // Opening is two steps, so that a large book can be read on another
-    // thread while the window stays responsive (BookLoader): the name to
-    // read, `path` made absolute with its file name as stored on disk; then
-    // the book read from it, taken as the open one. Opened shows what went
-    // wrong, or what is odd about the file; true when the book was taken
-    // (`loaded.book` then holds the previous one).
-    static std::string OpenTarget(const std::string& path);
-    bool Opened(BookLoader::Loaded& loaded);
+    // Starts reading the book at `path` (made absolute, its file name as
+    // stored on disk) on another thread, in place of any book being read.
+    // LoadStarted tells at once; Opened when the book was taken, or what
+    // went wrong shown.
+    void Open(const std::string& path);
+    // A book is being read.
+    bool Loading() const { return loader->Busy(); }
+    // The book being read is there, waiting to be taken.
+    bool LoadReady() const { return loader->Ready(); }
+    // Drops the book being read (the window closes).
+    void DropLoad() { loader->Cancel(); }
 
     // With `useCurrentName`, saves over the book's own file (its previous
     // version becomes the backup); an unnamed book asks for a name, which
@@ -90,12 +90,16 @@ class DocumentFlow {
     // The unsaved-changes question (unless saving is always wanted): true
     // when the caller may go on and the changes are saved or given up.
     bool MayDiscard(DiscardFor purpose);
+    // The user gave the book up: the next MayDiscard does not ask.
+    void GiveUp() { givenUp = true; }
 
     // Looks whether the book's file is still the version read or last saved
     // (cheap when it is). Changed while the book has no unsaved changes:
-    // reads it again, quietly (true is returned); otherwise only the notice
-    // changes. Does nothing while a flow is running.
-    bool LookAtDisk();
+    // reads it again, quietly (Reloaded tells); otherwise only the notice
+    // changes. Does nothing while a flow is running, a book is being read,
+    // or a dialog is open (it works on the book as it is; closing it
+    // activates the window, which looks then).
+    void LookAtDisk();
     DiskNotice Notice() const { return notice; }
     // Looks now whether the book's file is gone (deleted or renamed away):
     // then the window holds its only copy, and saving asks for a name.
@@ -105,7 +109,29 @@ class DocumentFlow {
     // Why the file could not be read again (Unreadable).
     const QString& NoticeReason() const { return noticeReason; }
 
+  signals:
+    // A read has started; the window shows that it waits for `name`.
+    void LoadStarted(const QString& name);
+    // An open has ended: the book was read and taken (`read`), or the
+    // failure shown. Not for an open that another one replaced or that was
+    // dropped.
+    void Opened(bool read);
+    // The book's name or file changed (new, opened, saved under a name).
+    void FileNameChanged();
+    // Before the book's content is replaced in place (a save that merges, a
+    // reload), and right after: the window keeps its selection and search.
+    void Replacing();
+    void Replaced();
+    // Read again quietly after another program changed it.
+    void Reloaded();
+    // The file's state as the status bar shows it changed (Notice).
+    void FileStateChanged();
+
   private:
+    // Takes the book the loader has read, once nothing is in the way.
+    void TakeLoadedBook();
+    bool Adopt(BookLoader::Loaded& loaded);
+    void SetNotice(DiskNotice value);
     // Over the book's own file; `nameChosen`: the user chose its name in the
     // save dialog (a gone file is then written without asking again).
     SaveResult SaveOwnFile(bool nameChosen);
@@ -120,7 +146,8 @@ class DocumentFlow {
     QWidget* parent;
     BroltMemoDoc& document;
     RecentUsedFilesMenu& recentFiles;
-    Hooks hooks;
+    BookLoader* loader;  // children of this object
+    DiskWatch* watch;
     // The save dialog starts from the name it had at its last use.
     QString saveDialogName = "Memo.txt";
     DiskNotice notice = DiskNotice::None;
@@ -128,4 +155,5 @@ class DocumentFlow {
     // A flow is running (its questions run the event loop, where a look at
     // the disk could come).
     bool busy = false;
+    bool givenUp = false;
 };

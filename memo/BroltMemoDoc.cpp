@@ -18,7 +18,24 @@ constexpr int kSaveAttempts = 5;
 
 }  // namespace
 
+class BroltMemoDoc::Telling {
+  public:
+    // Nested changes (a command's own SetModified) tell once, at the end.
+    explicit Telling(const BroltMemoDoc& document) : doc(document) { ++doc.tellDepth; }
+    ~Telling() {
+        if (--doc.tellDepth == 0) {
+            doc.Changed();
+        }
+    }
+    Telling(const Telling&) = delete;
+    Telling& operator=(const Telling&) = delete;
+
+  private:
+    const BroltMemoDoc& doc;
+};
+
 void BroltMemoDoc::MakeNew() {
+    Telling telling(*this);
     data.Clear();
     fileName.clear();
     readOnly = false;
@@ -50,6 +67,7 @@ void BroltMemoDoc::Load(const std::string& path, LoadedBook& book) {
 }
 
 void BroltMemoDoc::Adopt(const std::string& path, LoadedBook& book) {
+    Telling telling(*this);
     std::string name(path);  // copied first: once the book is taken, nothing may fail
     data.Swap(book.data);
     fileName.swap(name);
@@ -91,6 +109,7 @@ MemoChanges BroltMemoDoc::ChangesSinceDisk() const {
 }
 
 void BroltMemoDoc::Save(const std::string& target, bool adoptPath) {
+    Telling telling(*this);
     const bool same = !fileName.empty() && path_string(target) == path_string(fileName);
     std::string adopted(adoptPath ? target : std::string());  // nothing may fail once saved
     const bool ownFile = same || adoptPath;
@@ -134,6 +153,7 @@ void BroltMemoDoc::Saved(const FileVersion& written) noexcept {
 
 BroltMemoDoc::SaveOutcome BroltMemoDoc::SaveOwnFile(std::optional<ConflictChoice> choice,
                                                     const FileVersion* asked) {
+    Telling telling(*this);
     if (fileName.empty()) {
         return {SaveStatus::NeedsName, {}, {}};
     }
@@ -206,5 +226,21 @@ void BroltMemoDoc::SubmitSetTemplate(std::string_view headword, std::string_view
 }
 
 void BroltMemoDoc::SubmitCommand(std::unique_ptr<CCommand> command) {
+    Telling telling(*this);
     commands.Submit(std::move(command));
+}
+
+void BroltMemoDoc::Undo() {
+    Telling telling(*this);
+    commands.Undo();
+}
+
+void BroltMemoDoc::Redo() {
+    Telling telling(*this);
+    commands.Redo();
+}
+
+void BroltMemoDoc::SetModified(bool value) {
+    Telling telling(*this);
+    modified = value;
 }

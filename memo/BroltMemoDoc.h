@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,7 +137,12 @@ class BroltMemoDoc {
     static std::string BackupName(const std::string& path);
 
     bool GetModified() const { return modified; }
-    void SetModified(bool value) { modified = value; }
+    void SetModified(bool value);
+
+    // Told after every change of the book, its name, its modified state or
+    // its history, also one that failed halfway (what may be done next
+    // follows them: a window's enabled commands). One listener; empty for none.
+    void SetChangeListener(std::function<void()> listener) { changed = std::move(listener); }
     const std::string& HeadwordToSelect() const { return headwordToSelect; }
     // Takes a ready string and cannot fail, so that a command can change the
     // store and then set the selection without a failure in between.
@@ -158,8 +164,8 @@ class BroltMemoDoc {
     void SubmitDeleteMemo(std::string_view headword);
     void SubmitSetTemplate(std::string_view headword, std::string_view content);
     void SubmitCommand(std::unique_ptr<CCommand> command);
-    void Undo() { commands.Undo(); }
-    void Redo() { commands.Redo(); }
+    void Undo();
+    void Redo();
     bool CanUndo() const { return commands.CanUndo(); }
     bool CanRedo() const { return commands.CanRedo(); }
 
@@ -169,6 +175,13 @@ class BroltMemoDoc {
     SaveOutcome SaveOwnFileOnce(std::optional<ConflictChoice> choice, const FileVersion* asked);
     // The book's own file now holds the store, in version `written`.
     void Saved(const FileVersion& written) noexcept;
+    void Changed() const {
+        if (changed) {
+            changed();
+        }
+    }
+    // Tells the listener when it ends, however the change ends.
+    class Telling;
 
     BroltMemoData data;
     std::string fileName;
@@ -180,4 +193,6 @@ class BroltMemoDoc {
     // What was replaced before a copy was saved under another name, which
     // cleared the history while the book's own file stayed as it was.
     MemoBaseNotes carriedNotes;
+    std::function<void()> changed;
+    mutable int tellDepth = 0;  // Telling objects alive
 };

@@ -42,6 +42,8 @@
 #include <vector>
 
 #include "app/AppForm.h"
+#include "app/DocumentFlow.h"
+#include "app/MemoBrowser.h"
 #include "app/SearchField.h"
 #include "app/Startup.h"
 #include "memo/BroltMemoDoc.h"
@@ -65,9 +67,9 @@ void Paint(QListView* list) {
 // Books are read on another thread: waits until the window has taken one,
 // and has looked at its file once more, as it does then.
 void WaitForBook(TBroltMemoAppForm& window) {
-    if (window.Loading()) {
+    if (window.Flow().Loading()) {
         QEventLoop loop;
-        QObject::connect(&window, &TBroltMemoAppForm::BookOpened, &loop, &QEventLoop::quit);
+        QObject::connect(&window, &DocumentFlow::Opened, &loop, &QEventLoop::quit);
         loop.exec();
     }
     QCoreApplication::processEvents();
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
     SetIniFilePath((settings.path() + "/bench.ini").toStdString());
 
     TBroltMemoAppForm window;
-    window.FormCreate({QString::fromLocal8Bit(argv[1])});
+    window.FormCreate({std::string(argv[1])});
     window.show();
     auto* list = window.findChild<QListView*>("treeEntryWord");
     WaitForBook(window);
@@ -203,7 +205,7 @@ int main(int argc, char** argv) {
         window.Document().SetHeadwordToSelect(std::string(
             window.Document().Data().HeadwordAt(static_cast<std::size_t>(anyRow(random)))));
         const Clock::time_point t = Clock::now();
-        window.RefreshEntryList(false);
+        window.Browser().ShowBook(false);
         Paint(list);
         refresh.push_back(Ms(Clock::now() - t));
     }
@@ -211,9 +213,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> select;
     for (int i = 0; i < 200; ++i) {
-        const int row = i % 2 ? anyRow(random) : std::min(window.SelectedRow() + 1, rows - 1);
+        const int row = i % 2 ? anyRow(random) : std::min(window.Browser().SelectedRow() + 1, rows - 1);
         const Clock::time_point t = Clock::now();
-        window.SelectRow(row);
+        window.Browser().SelectRow(row);
         Paint(list);
         select.push_back(Ms(Clock::now() - t));
     }
@@ -240,7 +242,7 @@ int main(int argc, char** argv) {
             dialog->findChild<QLineEdit*>("edtEntryWord")->setText(headword);
             dialog->findChild<QPlainTextEdit*>("memoContent")->setPlainText("一行目\n二行目");
         }));
-        if (window.SelectedRow() < 0) {
+        if (window.Browser().SelectedRow() < 0) {
             std::fprintf(stderr, "the added memo is not selected\n");
             return 1;
         }
@@ -256,13 +258,13 @@ int main(int argc, char** argv) {
     const QString findText = QString::fromUtf8(argc == 3 ? argv[2] : "新幹線");
     std::vector<double> find;
     for (int i = 0; i < 5; ++i) {
-        window.SelectRow(-1);
+        window.Browser().SelectRow(-1);
         window.UpdateActions();
         find.push_back(ConfirmDialog(action("actFind"), list, [&](QDialog* dialog) {
             dialog->findChild<QComboBox*>("cmbFindWord")->setEditText(findText);
         }));
     }
-    const std::size_t hits = window.FoundWords().size();
+    const std::size_t hits = window.Browser().Hits().Words().size();
     std::printf("hits of %s: %zu\n", findText.toUtf8().constData(), hits);
     Report("find (OK to first hit shown)", Summary(find), 150);
     if (hits == 0) {
@@ -304,7 +306,7 @@ int main(int argc, char** argv) {
     };
     auto awaitMarks = [&](const QString& text) {
         const std::string wanted = cp932::EncodeUtf8(text.toStdString());
-        while (window.FindText() != wanted) {
+        while (window.Browser().Hits().Text() != wanted) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         QCoreApplication::processEvents();  // the list painted
@@ -313,7 +315,7 @@ int main(int argc, char** argv) {
         const QString text = QString::fromUtf8(typed);
         std::vector<double> toMarks, afterPause, blocked, blockedCpu;
         for (int i = 0; i < 5; ++i) {
-            window.ClearSearch();
+            window.Browser().ClearSearch();
             if (text.size() > 1) {
                 commit(text.left(text.size() - 1));
                 awaitMarks(text.left(text.size() - 1));
@@ -329,7 +331,7 @@ int main(int argc, char** argv) {
             blockedCpu.push_back(beat.LongestCpu());
         }
         std::printf("typed %s (%d characters, %zu hits):\n", typed, static_cast<int>(text.size()),
-                    window.FoundWords().size());
+                    window.Browser().Hits().Words().size());
         Figure("  keystroke to marks (pause incl.)", Summary(toMarks));
         Figure("  search to marks (after the pause)", Summary(afterPause));
         Report("  longest block of the window", Summary(blocked), 50);
@@ -339,7 +341,7 @@ int main(int argc, char** argv) {
     // stops it.
     std::vector<double> typingOn, typingOnCpu;
     for (int i = 0; i < 5; ++i) {
-        window.ClearSearch();
+        window.Browser().ClearSearch();
         beat.Reset();
         commit("登");
         QTimer::singleShot(SearchField::kPauseMs + 20, [&] { commit("録"); });
@@ -363,12 +365,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot copy the book\n");
         return 1;
     }
-    window.OpenDocument(shared.toStdString());
+    window.Flow().Open(shared.toStdString());
     WaitForBook(window);
     std::vector<double> look;
     for (int i = 0; i < 1000; ++i) {
         const Clock::time_point t = Clock::now();
-        window.LookAtDisk();
+        window.Flow().LookAtDisk();
         look.push_back(Ms(Clock::now() - t));
     }
     std::printf("%-34s median %8.1f us   max %8.1f us   (limit 5 ms) %s\n",
@@ -420,7 +422,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    window.OpenDocument(small.toStdString());
+    window.Flow().Open(small.toStdString());
     WaitForBook(window);
     BroltMemoDoc smallDoc;
     smallDoc.Open(smallCore.toStdString());
@@ -444,7 +446,7 @@ int main(int argc, char** argv) {
 
     // 100 memos changed in the window and 100 others by another program:
     // Ctrl+S to the message shown (the list shown again first).
-    window.OpenDocument(shared.toStdString());
+    window.Flow().Open(shared.toStdString());
     WaitForBook(window);
     std::vector<double> merged;
     for (int i = 0; i < 3; ++i) {
@@ -460,7 +462,7 @@ int main(int argc, char** argv) {
             other.SubmitSetMemo(std::string(other.Data().HeadwordAt(at + 1)), "theirs" + round);
         }
         other.SaveOwnFile();
-        window.RefreshEntryList(false);
+        window.Browser().ShowBook(false);
         window.UpdateActions();
         Clock::time_point told;
         QTimer::singleShot(0, [&] {

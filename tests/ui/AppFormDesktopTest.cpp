@@ -187,7 +187,7 @@ TEST_F(DesktopTest, ALongHeadwordWrapsWithinTheContentPaneAndNeverGrowsTheWindow
         longWord += "長い見出し語 ";
     }
     w.Document().SubmitSetMemo(Cp(longWord), Cp("内容"));
-    w.RefreshEntryList(false);
+    w.Browser().ShowBook(false);
     Idle();
     EXPECT_EQ(Selected(), longWord);
     EXPECT_EQ(w.size(), before);

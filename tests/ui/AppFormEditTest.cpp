@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, EachActionFollowsTheStatesThatSwitchIt) {
     EXPECT_TRUE(enabled("actCopy"));
     EXPECT_TRUE(enabled("actOpenStr"));
     // Selecting nothing disables the content, and open with it.
-    w.SelectRow(-1);
+    w.Browser().SelectRow(-1);
     EXPECT_FALSE(enabled("actOpenStr"));
 
     // Undo and redo follow the history.
@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, CopyTakesTheSelectionOrTheWholeMemoWithCrLfOrBeeps) {
     EXPECT_EQ(Clipboard(), "りんご\r\n赤い果物。\r\n丸い。\r\n");
     // A memo from the edit dialog already breaks lines with CR LF.
     w.Document().SubmitSetMemo(Cp("メモ"), Cp("一\r\n二"));
-    w.RefreshEntryList(false);
+    w.Browser().ShowBook(false);
     Run("actCopy");
     EXPECT_EQ(Clipboard(), "メモ\r\n一\r\n二");
 
@@ -193,14 +193,17 @@ TEST_F(MainWindowTest, CopyTakesTheSelectionOrTheWholeMemoWithCrLfOrBeeps) {
     Run("actCopy");
     EXPECT_EQ(Clipboard(), "果物。\r\n丸");
 
-    // Should the command run with nothing to copy, it beeps and copies nothing.
+    // With nothing to copy, the command does not run, even when its action
+    // was left enabled: its rule is asked again right then.
     cursor.clearSelection();
     Content()->setTextCursor(cursor);
     QGuiApplication::clipboard()->setText("kept");
     const int before = seam.beeps;
-    CopyPastTheRule();
-    EXPECT_EQ(seam.beeps, before + 1);
+    Act("actCopy")->setEnabled(true);
+    Act("actCopy")->trigger();
+    EXPECT_EQ(seam.beeps, before);
     EXPECT_EQ(Clipboard(), "kept");
+    EXPECT_FALSE(Act("actCopy")->isEnabled());
 }
 
 TEST_F(MainWindowTest, KeysOfTheWindowWinOverTheContentAndTheList) {

@@ -35,7 +35,7 @@ TEST_F(AppFormTest, ReadOnlyBookIsShownAndNeverReplacedUnasked) {
 
     w.Document().SubmitSetMemo(Cp("kiwi"), Cp("green"));
     seam.answers = {IDNO};
-    EXPECT_EQ(w.SaveDocument(true), SaveResult::Cancelled);
+    EXPECT_EQ(w.Flow().Save(true), SaveResult::Cancelled);
     ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_TRUE(seam.shown[0].text.contains("読み取り専用")) << seam.shown[0].text.toStdString();
     EXPECT_TRUE(w.Document().GetModified());
@@ -44,7 +44,7 @@ TEST_F(AppFormTest, ReadOnlyBookIsShownAndNeverReplacedUnasked) {
     seam.Reset();
     seam.answers = {IDYES};
     seam.saveNames = {FromPath(Path("copy.txt"))};
-    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(w.Flow().Save(true), SaveResult::Saved);
     EXPECT_EQ(w.Document().FileName(), Path("copy.txt"));
     EXPECT_NE(ReadFile(Path("copy.txt")).find("kiwi"), std::string::npos);
     EXPECT_TRUE(panel->isHidden());
@@ -144,7 +144,7 @@ TEST_F(AppFormTest, BookTheFileCannotHoldIsNotSaved) {
     const std::string bytes = ReadFile(book);
     TBroltMemoAppForm& w = Start({FromPath(book)});
     w.Document().SubmitDeleteMemo("A");
-    EXPECT_EQ(w.SaveDocument(true), SaveResult::Failed);
+    EXPECT_EQ(w.Flow().Save(true), SaveResult::Failed);
     ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_TRUE(seam.shown[0].text.contains("「T>x」")) << seam.shown[0].text.toStdString();
     EXPECT_EQ(ReadFile(book), bytes);
@@ -153,7 +153,7 @@ TEST_F(AppFormTest, BookTheFileCannotHoldIsNotSaved) {
     w.Document().Undo();
     w.Document().SubmitSetMemo("B", "b\n");
     seam.Reset();
-    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(w.Flow().Save(true), SaveResult::Saved);
     EXPECT_TRUE(seam.shown.empty());
 }
 
@@ -173,7 +173,7 @@ TEST_F(AppFormTest, ABindMountedBookSaysWhatFailedAndOffersAnotherName) {
     w.Document().SubmitSetMemo(Cp("kiwi"), Cp("green\n"));
 
     seam.answers = {IDNO};
-    EXPECT_EQ(w.SaveDocument(true), SaveResult::Failed);
+    EXPECT_EQ(w.Flow().Save(true), SaveResult::Failed);
     ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_TRUE(seam.shown[0].text.contains("マウント")) << seam.shown[0].text.toStdString();
     EXPECT_FALSE(seam.shown[0].text.contains("バックアップ"));
@@ -183,7 +183,7 @@ TEST_F(AppFormTest, ABindMountedBookSaysWhatFailedAndOffersAnotherName) {
     seam.Reset();
     seam.answers = {IDYES};
     seam.saveNames = {FromPath(Path("copy.txt"))};
-    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(w.Flow().Save(true), SaveResult::Saved);
     EXPECT_EQ(w.Document().FileName(), Path("copy.txt"));
     EXPECT_NE(ReadFile(Path("copy.txt")).find("kiwi"), std::string::npos);
     EXPECT_EQ(ReadFile(source), "apple\nred\n\n");  // untouched

@@ -15,8 +15,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/AppForm.h"
+#include "app/DocumentFlow.h"
+#include "app/MemoBrowser.h"
 #include "support/Cp932.h"
 #include "support/IniFile.h"
 #include "support/Message.h"
@@ -59,7 +62,11 @@ class AppFormTest : public ::testing::Test {
     // book it opens at start is read (or its failure shown).
     TBroltMemoAppForm& Start(const QStringList& arguments = {}) {
         window = std::make_unique<TBroltMemoAppForm>();
-        window->FormCreate(arguments);
+        std::vector<std::string> files;
+        for (const QString& argument : arguments) {
+            files.push_back(QFile::encodeName(argument).toStdString());
+        }
+        window->FormCreate(files);
         EXPECT_TRUE(WaitForLoad());
         return *window;
     }
@@ -69,7 +76,7 @@ class AppFormTest : public ::testing::Test {
 
     // Waits until the window reads no book (books are read on another thread).
     bool WaitForLoad() {
-        return WaitFor([this] { return !window->Loading(); });
+        return WaitFor([this] { return !window->Flow().Loading(); });
     }
 
     // Opens `path` as the window's commands do and waits for the open to
@@ -77,11 +84,18 @@ class AppFormTest : public ::testing::Test {
     bool OpenBook(const std::string& path) {
         std::optional<bool> read;
         const QMetaObject::Connection ended = QObject::connect(
-            window.get(), &TBroltMemoAppForm::BookOpened, [&read](bool ok) { read = ok; });
-        window->OpenDocument(path);
+            &window->Flow(), &DocumentFlow::Opened, [&read](bool ok) { read = ok; });
+        window->Flow().Open(path);
         EXPECT_TRUE(WaitFor([&read] { return read.has_value(); })) << "no end of opening " << path;
         QObject::disconnect(ended);
         return read.value_or(false);
+    }
+
+    // A new book, as the New command makes it without its question.
+    void NewBook() {
+        window->Flow().New();
+        window->Browser().ClearSearch();
+        window->Browser().ShowBook(true);
     }
 
     // Memo texts as the window holds them: CP932 bytes.

@@ -32,10 +32,9 @@ TEST_F(AppFormTest, TitleFollowsTheDocumentsFileName) {
     // Saving under another name: the title follows; a modification does not show.
     w.Document().SubmitSetMemo(Cp("x"), Cp("y"));
     seam.saveNames = {QFile::decodeName(QByteArray::fromStdString(Path("別名.txt")))};
-    EXPECT_EQ(w.SaveDocument(false), SaveResult::Saved);
+    EXPECT_EQ(w.Flow().Save(false), SaveResult::Saved);
     EXPECT_EQ(w.windowTitle(), Title("別名.txt"));
-    w.NewDocument();
-    w.RefreshEntryList(true);
+    NewBook();
     EXPECT_EQ(w.windowTitle(), Title("新規"));
     EXPECT_TRUE(seam.shown.empty());
 }
@@ -66,7 +65,7 @@ TEST_F(AppFormTest, ABookWhoseNameIsNoUtf8OpensAndSavesUnderItsBytes) {
     EXPECT_EQ(PathFromArgument(seam.started[0].second.value(0).toStdString()), Path("\xff.txt"));
 
     window->Document().SubmitSetMemo(Cp("x"), Cp("y"));
-    EXPECT_EQ(window->SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(window->Flow().Save(true), SaveResult::Saved);
     EXPECT_NE(ReadFile(book).find("x\r\ny\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(Path("caf\xe9.bak")));
 }
@@ -130,29 +129,28 @@ TEST_F(AppFormTest, RebuildListsInCollationOrderSelectsTheHeadwordToSelectAndCou
     };
     // After an open nothing is selected and the content is disabled.
     EXPECT_EQ(rows(), (QStringList{"apple", "カレー", "りんご"}));
-    EXPECT_EQ(w.SelectedRow(), -1);
+    EXPECT_EQ(w.Browser().SelectedRow(), -1);
     EXPECT_EQ(count->text(), "0/3件");
     EXPECT_FALSE(content->isEnabled());
     EXPECT_TRUE(label->text().isEmpty());
 
     w.Document().SubmitSetMemo(Cp("きつね"), Cp("森の動物。\r\n二行目"));
-    w.RefreshEntryList(false);
+    w.Browser().ShowBook(false);
     EXPECT_EQ(rows(), (QStringList{"apple", "カレー", "きつね", "りんご"}));
-    EXPECT_EQ(w.SelectedRow(), 2);
+    EXPECT_EQ(w.Browser().SelectedRow(), 2);
     EXPECT_EQ(label->text(), "きつね");
     EXPECT_EQ(content->toPlainText(), "森の動物。\n二行目");
     EXPECT_TRUE(content->isEnabled());
     EXPECT_EQ(count->text(), "3/4件");
 
     // Selecting another row shows it; the position follows.
-    w.SelectRow(0);
+    w.Browser().SelectRow(0);
     EXPECT_EQ(label->text(), "apple");
     EXPECT_EQ(content->toPlainText(), "red fruit\n");
     EXPECT_EQ(count->text(), "1/4件");
 
     // A rebuild with a new title drops the selection.
-    w.NewDocument();
-    w.RefreshEntryList(true);
+    NewBook();
     EXPECT_EQ(rows(), QStringList{});
     EXPECT_EQ(count->text(), "0/0件");
     EXPECT_TRUE(content->toPlainText().isEmpty());
@@ -163,7 +161,7 @@ TEST_F(AppFormTest, SaveWritesANamedBookWithoutAskingAndAsksForANameOtherwise) {
     const std::string a = WriteBook("a.txt", kBook);
     TBroltMemoAppForm& w = Start({QString::fromStdString(a)});
     w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
-    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(w.Flow().Save(true), SaveResult::Saved);
     EXPECT_TRUE(seam.savePresets.isEmpty());
     EXPECT_FALSE(w.Document().GetModified());
     EXPECT_TRUE(std::filesystem::exists(Path("a.bak")));
@@ -171,16 +169,16 @@ TEST_F(AppFormTest, SaveWritesANamedBookWithoutAskingAndAsksForANameOtherwise) {
     // Save As offers the document's name; cancelling changes nothing.
     w.Document().SubmitSetMemo(Cp("z"), Cp("1\n"));
     seam.saveNames = {""};
-    EXPECT_EQ(w.SaveDocument(false), SaveResult::Cancelled);
+    EXPECT_EQ(w.Flow().Save(false), SaveResult::Cancelled);
     EXPECT_EQ(seam.savePresets.back().toStdString(), a);
     EXPECT_TRUE(w.Document().GetModified());
 
     // An unnamed book saved on the way to something else keeps no name.
-    w.NewDocument();
+    NewBook();
     w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
     const std::string other = Path("other.txt");
     seam.saveNames = {QString::fromStdString(other)};
-    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(w.Flow().Save(true), SaveResult::Saved);
     EXPECT_EQ(seam.savePresets.back(), QString::fromStdString(a))
         << "an unnamed book's dialog starts from its last name";
     EXPECT_TRUE(w.Document().FileName().empty());
@@ -193,7 +191,7 @@ TEST_F(AppFormTest, AFailingSaveShowsTheSystemsMessageAndKeepsTheBookModified) {
     TBroltMemoAppForm& w = Start();
     w.Document().SubmitSetMemo(Cp("x"), Cp("y"));
     seam.saveNames = {QString::fromStdString(Path("no-such-dir/memo.txt"))};
-    EXPECT_EQ(w.SaveDocument(false), SaveResult::Failed);
+    EXPECT_EQ(w.Flow().Save(false), SaveResult::Failed);
     ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_EQ(seam.shown[0].style, 0x30u);
     EXPECT_FALSE(seam.shown[0].text.isEmpty());
@@ -229,7 +227,7 @@ TEST_F(AppFormTest, QuerySaveModifiedBranches) {
         if (c.saveTo) {
             local.saveNames = {*c.saveTo ? QString::fromStdString(Path(c.saveTo)) : QString()};
         }
-        EXPECT_EQ(w.QuerySaveModified(), c.result);
+        EXPECT_EQ(w.Flow().MayDiscard(DiscardFor::Replace), c.result);
         QStringList texts = local.Texts();
         ASSERT_FALSE(texts.isEmpty());
         EXPECT_EQ(texts.takeFirst(), Msg(15));
@@ -246,10 +244,10 @@ TEST_F(AppFormTest, QuerySaveModifiedBranches) {
 
 TEST_F(AppFormTest, NoQuestionForAnUnmodifiedBookOrWithSaveAlways) {
     TBroltMemoAppForm& w = Start({QString::fromStdString(WriteBook("a.txt", kBook))});
-    EXPECT_TRUE(w.QuerySaveModified());
+    EXPECT_TRUE(w.Flow().MayDiscard(DiscardFor::Replace));
     Ini().WriteBool("Operation", "SaveAlways", true);
     w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
-    EXPECT_TRUE(w.QuerySaveModified());  // saved silently to its own file
+    EXPECT_TRUE(w.Flow().MayDiscard(DiscardFor::Replace));  // saved silently to its own file
     EXPECT_TRUE(seam.shown.empty());
     EXPECT_NE(ReadFile(Path("a.txt")).find("x\r\ny\r\n"), std::string::npos);
 }
@@ -380,8 +378,7 @@ TEST_F(AppFormTest, ARecentFileClickOpensTheClickedFileAlsoAfterSavingAnUnnamedB
     for (const std::string& path : {c, b, a}) {
         ASSERT_TRUE(OpenBook(path));
     }
-    w.NewDocument();
-    w.RefreshEntryList(true);
+    NewBook();
     w.Document().SubmitSetMemo(Cp("x"), Cp("y\n"));
     // The entry of b (the second); saving the unnamed book as x shifts it down.
     QAction* entry = nullptr;

@@ -42,8 +42,8 @@ class SearchTest : public MainWindowTest {
 TEST_F(SearchTest, HitsInContentsAreMarkedAndTheFirstInListOrderIsSelected) {
     TBroltMemoAppForm& w = StartWith(kBook);
     Find("流星");
-    EXPECT_EQ(w.FindText(), Cp("流星"));
-    EXPECT_EQ(w.FoundWords(), (std::vector<std::string>{"B", "a", "d"}));  // byte order
+    EXPECT_EQ(w.Browser().Hits().Text(), Cp("流星"));
+    EXPECT_EQ(w.Browser().Hits().Words(), (std::vector<std::string>{"B", "a", "d"}));  // byte order
     EXPECT_EQ(Marked(), (std::vector<std::string>{"a", "B", "d"}));
     EXPECT_EQ(Selected(), "a");
     EXPECT_EQ(Content()->toPlainText(), "x 流星\n");
@@ -93,12 +93,12 @@ TEST_F(SearchTest, SteppingSkipsUnmarkedNodesAndStopsAtEitherEnd) {
 TEST_F(SearchTest, WithNothingSelectedStepsStartAtTheFirstNode) {
     TBroltMemoAppForm& w = StartWith(kBook);
     Find("流星");  // a, the first row, is a hit
-    w.SelectRow(-1);
+    w.Browser().SelectRow(-1);
     EXPECT_FALSE(Step(true));
     EXPECT_EQ(Selected(), "a");
     Find("end");  // only e
     // Backward looks at the first row only; forward goes on from it.
-    w.SelectRow(-1);
+    w.Browser().SelectRow(-1);
     EXPECT_TRUE(Step(true));
     EXPECT_EQ(Selected(), "");
     EXPECT_FALSE(Step(false));
@@ -134,7 +134,7 @@ TEST_F(SearchTest, AnAddedHitIsMarkedAndKeepsItsMarkThroughUndoAndRedo) {
     EXPECT_EQ(Marked(), (std::vector<std::string>{"a", "B", "d", "f"}));
     // Deleting a hit leaves the hit list alone.
     Run("actDelMemo");
-    EXPECT_EQ(window->FoundWords().size(), 4u);
+    EXPECT_EQ(window->Browser().Hits().Words().size(), 4u);
 }
 
 TEST_F(SearchTest, UndoWithOnlyTheHitsShownNeverLeavesAMemoThatIsGoneOnShow) {
@@ -165,7 +165,7 @@ TEST_F(SearchTest, ClearingTheResultsRemovesTheMarksAndDisablesStepping) {
     Find("流星");
     EXPECT_TRUE(Enabled("ResetFindItem"));
     Run("ResetFindItem");
-    EXPECT_TRUE(w.FindText().empty());
+    EXPECT_TRUE(w.Browser().Hits().Text().empty());
     EXPECT_TRUE(Marked().empty());
     EXPECT_EQ(Selected(), "a");  // the selection stays
     for (const char* name : {"actFindNext", "actFindPrev", "ResetFindItem"}) {
@@ -174,7 +174,7 @@ TEST_F(SearchTest, ClearingTheResultsRemovesTheMarksAndDisablesStepping) {
     // A new document clears the search too.
     Find("流星");
     Run("actNew");
-    EXPECT_TRUE(w.FoundWords().empty());
+    EXPECT_TRUE(w.Browser().Hits().Words().empty());
 }
 
 TEST_F(SearchTest, OpeningAnotherBookRunsTheSearchOnIt) {
@@ -182,7 +182,7 @@ TEST_F(SearchTest, OpeningAnotherBookRunsTheSearchOnIt) {
     Find("流星");
     // B was a hit in the old book, but not here; z is one here.
     OpenBook(WriteBook("other.txt", "B\nother\n\nz\n流星群\n\n"));
-    EXPECT_EQ(w.FindText(), Cp("流星"));
+    EXPECT_EQ(w.Browser().Hits().Text(), Cp("流星"));
     EXPECT_EQ(Marked(), std::vector<std::string>{"z"});
     EXPECT_EQ(Selected(), "");
     EXPECT_FALSE(Step(false));
@@ -207,7 +207,7 @@ TEST_F(SearchTest, ANewBookHasNoMarksAndNothingToStepTo) {
     seam.answers = {};
     Run("actNew");
     RunEditDialog("actAddMemo", "a", "流星");  // a hit's headword, in the new book
-    EXPECT_TRUE(w.FindText().empty());
+    EXPECT_TRUE(w.Browser().Hits().Text().empty());
     EXPECT_TRUE(Marked().empty());
     EXPECT_FALSE(Enabled("actFindNext"));
 }

@@ -35,12 +35,12 @@ class BookLoadingTest : public MainWindowTest {
 TEST_F(BookLoadingTest, WhileABookIsReadOnlyWhatLeavesTheOldOneAloneWorks) {
     StartWith(kBook);
     window->Document().SubmitSetMemo(Cp("date"), Cp("brown\n"));
-    window->RefreshEntryList(false);
+    window->Browser().ShowBook(false);
     Select("apple");
     const std::string other = WriteBook("other.txt", kOther);
 
-    window->OpenDocument(other);  // as the commands do, after the question
-    ASSERT_TRUE(window->Loading());
+    window->Flow().Open(other);  // as the commands do, after the question
+    ASSERT_TRUE(window->Flow().Loading());
     EXPECT_TRUE(BusyCursor());
     EXPECT_TRUE(StatusMessage().contains("other.txt")) << StatusMessage().toStdString();
     for (const char* name : {"actNew", "actSave", "SaveAsItem", "actUndo", "actAddMemo",
@@ -89,7 +89,7 @@ TEST_F(BookLoadingTest, WhileABookIsReadOnlyWhatLeavesTheOldOneAloneWorks) {
 TEST_F(BookLoadingTest, AChangeOnDiskDuringTheReadShowsOnceTheBookIsTaken) {
     Start();
     const std::string other = WriteBook("other.txt", kOther);
-    window->OpenDocument(other);
+    window->Flow().Open(other);
     BroltMemoDoc outside;
     outside.Open(other);
     outside.SubmitSetMemo(Cp("melon"), Cp("orange\n"));
@@ -101,11 +101,11 @@ TEST_F(BookLoadingTest, AChangeOnDiskDuringTheReadShowsOnceTheBookIsTaken) {
 
 TEST_F(BookLoadingTest, ABookReadWhileADialogIsOpenIsTakenWhenItCloses) {
     StartWith(kBook);
-    window->OpenDocument(WriteBook("other.txt", kOther));
+    window->Flow().Open(WriteBook("other.txt", kOther));
     auto about = AnswerNextDialog([this](QDialog* box) {
         EXPECT_TRUE(WaitFor([this] { return BookReadNotTaken(); }));
         QCoreApplication::processEvents();  // the loader's word that it is there
-        EXPECT_TRUE(window->Loading());
+        EXPECT_TRUE(window->Flow().Loading());
         EXPECT_EQ(window->windowTitle(), Title("book.txt"));
         box->reject();
     });
@@ -121,12 +121,12 @@ TEST_F(BookLoadingTest, AtStartTheWindowShowsBeforeTheBookAndItsMessages) {
     const std::string book = WriteBook("book.txt", kBook);
     struct Case {
         const char* name;
-        QStringList arguments;
+        std::vector<std::string> arguments;
         QStringList messages;  // after the read
         int rows;
     };
     const Case cases[] = {
-        {"a book", {QString::fromStdString(book)}, {}, 3},
+        {"a book", {book}, {}, 3},
         {"a missing last book", {}, {Msg(13)}, 0},
     };
     Ini().WriteBool("Operation", "OpenLastFile", true);
@@ -137,7 +137,7 @@ TEST_F(BookLoadingTest, AtStartTheWindowShowsBeforeTheBookAndItsMessages) {
         seam.Reset();
         window = std::make_unique<TBroltMemoAppForm>();
         window->FormCreate(c.arguments);  // as the program starts
-        EXPECT_TRUE(window->Loading());
+        EXPECT_TRUE(window->Flow().Loading());
         EXPECT_EQ(Rows(), 0);
         EXPECT_EQ(window->windowTitle(), Title("新規"));
         EXPECT_TRUE(seam.shown.empty());
@@ -151,11 +151,11 @@ TEST_F(BookLoadingTest, AtStartTheWindowShowsBeforeTheBookAndItsMessages) {
 TEST_F(BookLoadingTest, AnOpenDuringAReadReplacesIt) {
     Start();
     std::vector<bool> ends;
-    QObject::connect(window.get(), &TBroltMemoAppForm::BookOpened,
+    QObject::connect(&window->Flow(), &DocumentFlow::Opened,
                      [&ends](bool read) { ends.push_back(read); });
     const std::string other = WriteBook("other.txt", kOther);
-    window->OpenDocument(Path("missing.txt"));
-    window->OpenDocument(other);
+    window->Flow().Open(Path("missing.txt"));
+    window->Flow().Open(other);
     ASSERT_TRUE(WaitForLoad());
     QCoreApplication::processEvents();  // anything further the first read left
     EXPECT_EQ(ends, std::vector<bool>{true});
@@ -168,12 +168,12 @@ TEST_F(BookLoadingTest, AnOpenDuringAReadReplacesIt) {
 TEST_F(BookLoadingTest, ClosingDuringAReadQuitsAndDropsTheBook) {
     StartWith(kBook);
     bool opened = false;
-    QObject::connect(window.get(), &TBroltMemoAppForm::BookOpened,
+    QObject::connect(&window->Flow(), &DocumentFlow::Opened,
                      [&opened](bool) { opened = true; });
-    window->OpenDocument(WriteBook("other.txt", kOther));
+    window->Flow().Open(WriteBook("other.txt", kOther));
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->Loading());
+    EXPECT_FALSE(window->Flow().Loading());
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened);
     EXPECT_EQ(window->Document().FileName(), Path("book.txt"));

@@ -35,10 +35,10 @@ class MainWindowTest : public AppFormTest {
         const std::size_t at = window->Document().Data().IndexOf(Cp(utf8));
         return at == BroltMemoData::npos ? -1 : static_cast<int>(at);
     }
-    void Select(const std::string& utf8) { window->SelectRow(RowOf(utf8)); }
+    void Select(const std::string& utf8) { window->Browser().SelectRow(RowOf(utf8)); }
     // The selected headword as UTF-8; empty when nothing is selected.
     std::string Selected() {
-        const int row = window->SelectedRow();
+        const int row = window->Browser().SelectedRow();
         return row < 0 ? "" : cp932::ToUtf8(Model()->HeadwordAt(row));
     }
     std::vector<std::string> Headwords() {
@@ -78,12 +78,13 @@ class MainWindowTest : public AppFormTest {
         EXPECT_TRUE(*answered) << "no find dialog";
     }
 
-    // The copy command itself, as if its rule had let it run.
-    void CopyPastTheRule() { window->actCopyExecute(); }
-    // A double click on the list (or Enter there), as the window handles it.
-    void DoubleClickList() { window->treeEntryWordDblClick(); }
+    // A double click on the list.
+    void DoubleClickList() {
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::processEvents();  // the edit comes after the click
+    }
     // The book being read is there, waiting to be taken.
-    bool BookReadNotTaken() { return window->loader->Ready(); }
+    bool BookReadNotTaken() { return window->Flow().LoadReady(); }
 
     static QString Clipboard() { return QGuiApplication::clipboard()->text(); }
 };

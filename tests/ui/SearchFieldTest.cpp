@@ -61,7 +61,7 @@ class SearchFieldTest : public MainWindowTest {
 
     // Waits until `utf8` is the search in force.
     bool SearchedFor(const std::string& utf8) {
-        return QTest::qWaitFor([&] { return window->FindText() == Cp(utf8); }, 5000);
+        return QTest::qWaitFor([&] { return window->Browser().Hits().Text() == Cp(utf8); }, 5000);
     }
     std::vector<std::string> Marked() {
         std::vector<std::string> marked;
@@ -102,7 +102,7 @@ TEST_F(SearchFieldTest, TypingSearchesAfterAPauseThatEachKeystrokeStartsAgain) {
     Type("流");
     Type("星");
     EXPECT_TRUE(Field()->SearchPending());
-    EXPECT_TRUE(w.FindText().empty());  // not before the pause
+    EXPECT_TRUE(w.Browser().Hits().Text().empty());  // not before the pause
     ASSERT_TRUE(SearchedFor("流星"));
     EXPECT_EQ(requests, 1);
     // The find dialog's search: marks, the first hit in list order; and
@@ -122,7 +122,7 @@ TEST_F(SearchFieldTest, TypingSearchesAfterAPauseThatEachKeystrokeStartsAgain) {
     Field()->selectAll();
     Key(Qt::Key_Backspace);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Field()->SearchPending(); }, 5000));
-    EXPECT_TRUE(w.FindText().empty());
+    EXPECT_TRUE(w.Browser().Hits().Text().empty());
     EXPECT_TRUE(window->findChild<QLabel*>("statusHits")->isHidden());
 }
 
@@ -151,7 +151,7 @@ TEST_F(SearchFieldTest, EnterStepsShiftEnterStepsBackEscEndsTheSearch) {
     EXPECT_EQ(requests, 1);
 
     Key(Qt::Key_Escape);
-    EXPECT_TRUE(w.FindText().empty());
+    EXPECT_TRUE(w.Browser().Hits().Text().empty());
     EXPECT_TRUE(Field()->text().isEmpty());
     EXPECT_TRUE(Marked().empty());
     EXPECT_EQ(Selected(), "d");  // the selection stays
@@ -177,7 +177,7 @@ TEST_F(SearchFieldTest, CompositionsAreNeverSearchedAndTheirReturnDoesNotStep) {
     Preedit("流星");
     Commit("流星");
     EXPECT_FALSE(Field()->Composing());
-    EXPECT_EQ(w.FindText(), Cp("流星"));
+    EXPECT_EQ(w.Browser().Hits().Text(), Cp("流星"));
     EXPECT_EQ(Selected(), "B");  // neither stepped nor searched anew
     // The committed text is the search in force: Enter steps.
     Key(Qt::Key_Return);
@@ -236,7 +236,7 @@ TEST_F(SearchFieldTest, TextAMemoCannotHoldTurnsTheFieldRedWithoutABox) {
     EXPECT_FALSE(Field()->Refused());
     EXPECT_EQ(Field()->palette().color(QPalette::Base), normal);
     ASSERT_TRUE(SearchedFor("流星"));
-    EXPECT_TRUE(w.FindText() == Cp("流星"));
+    EXPECT_TRUE(w.Browser().Hits().Text() == Cp("流星"));
 }
 
 TEST_F(SearchFieldTest, HitsOnlyKeepsTheListOrderAndTheSelection) {
@@ -376,7 +376,7 @@ TEST_F(SearchFieldTest, TheFieldShowsTheSearchInForceMadeElsewhere) {
     Find("end");
     EXPECT_EQ(Field()->text(), "end");
     EXPECT_FALSE(Field()->SearchPending());
-    EXPECT_EQ(w.FindText(), "end");
+    EXPECT_EQ(w.Browser().Hits().Text(), "end");
     EXPECT_EQ(Selected(), "e");
     const int beeps = seam.beeps;
     Key(Qt::Key_Return, Qt::ShiftModifier);  // its search is in force: Enter steps
@@ -384,7 +384,7 @@ TEST_F(SearchFieldTest, TheFieldShowsTheSearchInForceMadeElsewhere) {
     EXPECT_TRUE(Beeped(beeps));  // e is the only hit
     Run("ResetFindItem");
     EXPECT_TRUE(Field()->text().isEmpty());
-    EXPECT_TRUE(w.FindText().empty());
+    EXPECT_TRUE(w.Browser().Hits().Text().empty());
 }
 
 TEST_F(SearchFieldTest, ASearchThatMetAChangedBookRunsAgainOnTheBookAsItIs) {
@@ -393,7 +393,7 @@ TEST_F(SearchFieldTest, ASearchThatMetAChangedBookRunsAgainOnTheBookAsItIs) {
     Key(Qt::Key_Return);  // started on the book as it is now
     // Changed before the search comes back (it comes back through the event loop).
     w.Document().SubmitSetMemo(Cp("f"), Cp("流星群"));
-    w.RefreshEntryList(false);
+    w.Browser().ShowBook(false);
     ASSERT_TRUE(SearchedFor("流星"));
     EXPECT_EQ(Marked(), (Names{"a", "B", "d", "f"}));
     EXPECT_EQ(Selected(), "a");

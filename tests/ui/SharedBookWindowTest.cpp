@@ -63,7 +63,7 @@ class SharedBookWindowTest : public MainWindowTest {
     // A change made in the window.
     void WindowSets(const std::string& headword, const std::string& content) {
         window->Document().SubmitSetMemo(Cp(headword), Cp(content));
-        window->RefreshEntryList(false);
+        window->Browser().ShowBook(false);
     }
 
     QLabel* Notice(const char* name) { return window->findChild<QLabel*>(name); }
@@ -87,7 +87,7 @@ TEST_F(SharedBookWindowTest, SaveMergesAnotherProgramsChangesAndSaysSo) {
         if (saveAs) {
             seam.saveNames = {FromPath(Book())};
         }
-        EXPECT_EQ(window->SaveDocument(!saveAs), SaveResult::Saved);
+        EXPECT_EQ(window->Flow().Save(!saveAs), SaveResult::Saved);
 
         ASSERT_EQ(seam.shown.size(), 1u);
         EXPECT_EQ(seam.shown[0].style, unsigned{MB_ICONINFORMATION});
@@ -115,7 +115,7 @@ TEST_F(SharedBookWindowTest, SaveMergesAnotherProgramsChangesAndSaysSo) {
         // Saved again with nothing new on disk: written without a word.
         WindowSets("fig", "purple\n");
         seam.Reset();
-        EXPECT_EQ(window->SaveDocument(true), SaveResult::Saved);
+        EXPECT_EQ(window->Flow().Save(true), SaveResult::Saved);
         EXPECT_TRUE(seam.shown.empty());
     }
 }
@@ -164,7 +164,7 @@ TEST_F(SharedBookWindowTest, ConflictsAreAskedKeepingBothByDefault) {
         });
         seam.Reset();
         seam.chosen = {row.choice};
-        EXPECT_EQ(window->SaveDocument(true), row.result);
+        EXPECT_EQ(window->Flow().Save(true), row.result);
 
         ASSERT_GE(seam.shown.size(), 1u);
         const ScriptedSeam::Shown& question = seam.shown[0];
@@ -203,13 +203,13 @@ TEST_F(SharedBookWindowTest, TheMessageTellsWhereEachConflictWent) {
     TBroltMemoAppForm& w = StartWith(std::string("T>Contact\nPhone:\n\n") + kBook);
     w.Document().SubmitDeleteMemo("banana");
     w.Document().SubmitSetTemplate("Contact", "Phone: ours\n");
-    w.RefreshEntryList(false);
+    w.Browser().ShowBook(false);
     Outside([](BroltMemoDoc& d) {
         d.SubmitSetMemo("banana", "brown\n");
         d.SubmitSetTemplate("Contact", "Phone: theirs\n");
     });
     seam.chosen = {ScriptedSeam::kEnter};
-    EXPECT_EQ(w.SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(w.Flow().Save(true), SaveResult::Saved);
     ASSERT_EQ(seam.shown.size(), 2u);
     EXPECT_TRUE(
         seam.shown[0].text.contains("・「banana」（こちらで削除、ディスク上で変更）\n"
@@ -256,7 +256,7 @@ TEST_F(SharedBookWindowTest, AChangeDuringTheQuestionIsAskedAboutAgain) {
         OutsideSets("apple", "blue\n");
     };
     seam.chosen = {1, 1};  // keep ours, twice
-    EXPECT_EQ(window->SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(window->Flow().Save(true), SaveResult::Saved);
     ASSERT_EQ(seam.shown.size(), 3u);  // two questions, then the message
     EXPECT_FALSE(seam.shown[1].choices.isEmpty());
     EXPECT_EQ(OnDisk(Book()),
@@ -275,7 +275,7 @@ TEST_F(SharedBookWindowTest, ABookGoneFromDiskAsksForANameTheOldOneFirst) {
         StartWith(kBook);
         WindowSets("kiwi", "green\n");
         takeAway(Book());
-        window->LookAtDisk();
+        window->Flow().LookAtDisk();
         EXPECT_TRUE(Shows("statusGone"));
         EXPECT_EQ(Notice("statusGone")->text(), "ディスク上にありません");
 
@@ -283,8 +283,8 @@ TEST_F(SharedBookWindowTest, ABookGoneFromDiskAsksForANameTheOldOneFirst) {
         seam.Reset();
         seam.answers = {IDNO, IDYES};
         seam.saveNames = {""};
-        EXPECT_EQ(window->SaveDocument(true), SaveResult::Cancelled);
-        EXPECT_EQ(window->SaveDocument(true), SaveResult::Cancelled);
+        EXPECT_EQ(window->Flow().Save(true), SaveResult::Cancelled);
+        EXPECT_EQ(window->Flow().Save(true), SaveResult::Cancelled);
         ASSERT_EQ(seam.shown.size(), 2u);
         EXPECT_TRUE(seam.shown[0].text.contains("「book.txt」はディスク上にありません"))
             << seam.shown[0].text.toStdString();
@@ -296,7 +296,7 @@ TEST_F(SharedBookWindowTest, ABookGoneFromDiskAsksForANameTheOldOneFirst) {
         seam.Reset();
         seam.answers = {IDYES};
         seam.saveNames = {FromPath(Book())};
-        EXPECT_EQ(window->SaveDocument(true), SaveResult::Saved);
+        EXPECT_EQ(window->Flow().Save(true), SaveResult::Saved);
         EXPECT_EQ(OnDisk(Book()).count("kiwi"), 1u);
         EXPECT_FALSE(fs::exists(Path("book.bak")));
         EXPECT_FALSE(window->Document().GetModified());
@@ -311,7 +311,7 @@ TEST_F(SharedBookWindowTest, ABookGoneFromDiskAsksForANameTheOldOneFirst) {
 TEST_F(SharedBookWindowTest, AnUnchangedBookGoneFromDiskIsAskedForAtQuit) {
     StartWith(kBook);
     fs::remove(Book());
-    window->LookAtDisk();
+    window->Flow().LookAtDisk();
     window->UpdateActions();
     EXPECT_TRUE(Act("actSave")->isEnabled());
 
@@ -351,7 +351,7 @@ TEST_F(SharedBookWindowTest, AnUnchangedBookGoneFromDiskIsAskedForAtQuit) {
 TEST_F(SharedBookWindowTest, AnUnmodifiedBookIsReloadedKeepingSelectionAndSearch) {
     StartWith(kBook);
     Find("red");
-    EXPECT_EQ(window->FoundWords(), (std::vector<std::string>{"apple", "cherry"}));
+    EXPECT_EQ(window->Browser().Hits().Words(), (std::vector<std::string>{"apple", "cherry"}));
     Select("banana");
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -370,7 +370,7 @@ TEST_F(SharedBookWindowTest, AnUnmodifiedBookIsReloadedKeepingSelectionAndSearch
     EXPECT_EQ(Headwords(), (std::vector<std::string>{"aardvark", "apple", "banana"}));
     EXPECT_EQ(Selected(), "banana");
     EXPECT_EQ(Content()->toPlainText(), "brown now\n");
-    EXPECT_EQ(window->FoundWords(), (std::vector<std::string>{"aardvark", "apple"}));
+    EXPECT_EQ(window->Browser().Hits().Words(), (std::vector<std::string>{"aardvark", "apple"}));
     EXPECT_TRUE(Model()->IsHit(RowOf("aardvark")));
     EXPECT_EQ(StatusMessage(), "ディスク上で変更されたため読み込み直しました");
     EXPECT_FALSE(window->Document().GetModified());
@@ -380,7 +380,7 @@ TEST_F(SharedBookWindowTest, AnUnmodifiedBookIsReloadedKeepingSelectionAndSearch
     OutsideSets("banana", "red again\n");
     EXPECT_TRUE(WaitFor([this] { return Content()->toPlainText() == "red again\n"; }));
     EXPECT_EQ(Selected(), "banana");
-    EXPECT_EQ(window->FoundWords(), (std::vector<std::string>{"aardvark", "apple", "banana"}));
+    EXPECT_EQ(window->Browser().Hits().Words(), (std::vector<std::string>{"aardvark", "apple", "banana"}));
     EXPECT_TRUE(seam.shown.empty());
 }
 
@@ -409,9 +409,8 @@ TEST_F(SharedBookWindowTest, AModifiedBookIsNotReloadedButTheStatusBarSaysTheSav
     EXPECT_TRUE(window->Document().GetModified());
     EXPECT_TRUE(seam.shown.empty());
 
-    EXPECT_EQ(window->SaveDocument(true), SaveResult::Saved);
+    EXPECT_EQ(window->Flow().Save(true), SaveResult::Saved);
     EXPECT_NE(RowOf("date"), -1);
-    window->UpdateFileState();
     EXPECT_FALSE(Shows("statusChangedOnDisk"));
     EXPECT_FALSE(Shows("statusModified"));
 }
@@ -423,7 +422,7 @@ TEST_F(SharedBookWindowTest, AReloadThatFailsKeepsTheBookAndTriesAgain) {
     Select("banana");
     fs::remove(Book());
     ASSERT_EQ(::mkfifo(Book().c_str(), 0644), 0);
-    window->LookAtDisk();
+    window->Flow().LookAtDisk();
     EXPECT_EQ(Headwords(), (std::vector<std::string>{"apple", "banana", "cherry"}));
     EXPECT_EQ(Selected(), "banana");
     EXPECT_TRUE(Shows("statusUnreadable"));
@@ -432,7 +431,7 @@ TEST_F(SharedBookWindowTest, AReloadThatFailsKeepsTheBookAndTriesAgain) {
 
     fs::remove(Book());
     WriteBook("book.txt", "banana\nsweet\n\n");
-    window->LookAtDisk();
+    window->Flow().LookAtDisk();
     EXPECT_EQ(Headwords(), std::vector<std::string>{"banana"});
     EXPECT_EQ(Selected(), "banana");
     EXPECT_FALSE(Shows("statusUnreadable"));

@@ -217,7 +217,7 @@ TEST_F(AppFormTest, StoredFontsApplyToTheLabelAndTheContent) {
     EXPECT_TRUE(label.bold());
     const QFont content = w.findChild<QPlainTextEdit*>("memoContent")->font();
     EXPECT_EQ(FontToString(content), "ＭＳ Ｐゴシック,9,0,0");
-    EXPECT_EQ(w.ReadFontSetting(1), "ＭＳ Ｐゴシック,9,0,0");
+    EXPECT_EQ(ReadFontDescriptor(1, FontToString(w.font())), "ＭＳ Ｐゴシック,9,0,0");
 }
 
 TEST_F(AppFormTest, SettingsDialogOkWritesTheFourValuesAndAppliesTheFonts) {
@@ -242,7 +242,7 @@ TEST_F(AppFormTest, SettingsDialogOkWritesTheFourValuesAndAppliesTheFonts) {
         d.chkSaveAlways->setChecked(true);
         d.btnOK->click();
     });
-    w.SettingItemClick();
+    w.findChild<QAction*>("SettingItem")->trigger();
     ASSERT_EQ(seam.fontDialogStart.size(), 2u);
     EXPECT_EQ(FontToString(seam.fontDialogStart[0]), "ＭＳ Ｐゴシック,9,0,0");
     EXPECT_EQ(Ini().ReadString("Window", "Font0", ""), "IPAPGothic,16,1,0");
@@ -260,7 +260,7 @@ TEST_F(AppFormTest, SettingsDialogCancelWritesNothing) {
         d.chkSaveAlways->setChecked(true);
         d.btnCancel->click();
     });
-    w.SettingItemClick();
+    w.findChild<QAction*>("SettingItem")->trigger();
     EXPECT_FALSE(Ini().ValueExists("Window", "Font0"));
     EXPECT_FALSE(Ini().ValueExists("Operation", "SaveAlways"));
     EXPECT_EQ(w.findChild<QLabel*>("lblEntryWord")->font().pointSize(), 9);

@@ -1,0 +1,365 @@
+#include "app/MemoBrowser.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/BackgroundSearch.h"
+#include "app/ContentHighlight.h"
+#include "app/EntryListModel.h"
+#include "app/HeadwordView.h"
+#include "memo/BroltMemoDoc.h"
+#include "ui/MemoText.h"
+#include "ui/UiSeam.h"
+
+namespace {
+
+// The designed width of the list and of the whole.
+constexpr int kListWidth = 136;
+constexpr int kWidth = 472;
+
+// The row of the view that is selected, or -1.
+int SelectedViewRow(const QListView* list) {
+    const QModelIndexList rows = list->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+bool Plain(const QKeyEvent* key) {
+    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
+MemoBrowser::MemoBrowser(const BroltMemoDoc& doc, QWidget* parent)
+    : QWidget(parent), document(doc) {
+    setObjectName("memoBrowser");
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName("spltEntry");
+    splitter->setHandleWidth(4);
+    splitter->setChildrenCollapsible(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(splitter);
+
+    list = new QListView(splitter);
+    list->setObjectName("treeEntryWord");
+    list->setMinimumWidth(16);
+    list->setUniformItemSizes(true);
+    list->setIconSize(QSize(16, 16));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    model = new EntryListModel(document.Data(), this);
+    model->SetHits(&search);
+    list->setModel(model);
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        ShowSelectedMemo();
+        TellPosition();
+    });
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        emit ContextMenuRequested(list->viewport()->mapToGlobal(pos));
+    });
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+
+    auto* pane = new QWidget(splitter);
+    pane->setObjectName("pnlContent");
+    pane->setMinimumWidth(16);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    headword = new HeadwordView(pane);
+    layout->addWidget(headword);
+    content = new QPlainTextEdit(pane);
+    content->setObjectName("memoContent");
+    content->setReadOnly(true);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    content->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette face = content->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Window));
+    content->setPalette(face);
+    content->setEnabled(false);
+    layout->addWidget(content, 1);
+    connect(content, &QPlainTextEdit::selectionChanged, this, &MemoBrowser::SelectionChanged);
+
+    // The list keeps its width when the window is resized.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kListWidth, kWidth - kListWidth - splitter->handleWidth()});
+    setFocusProxy(list);
+
+    typedSearch = new BackgroundSearch(
+        [this](SearchHits::Found&& found) { TypedSearchFound(std::move(found)); }, this);
+}
+
+// ---- The book ----
+
+void MemoBrowser::ShowBook(bool newBook) {
+    list->setUpdatesEnabled(false);
+    refilling = true;
+    if (newBook) {
+        list->selectionModel()->clearSelection();
+        // A search in force is the new book's: its hits, never the old one's.
+        search.Rerun(document.Data());
+    }
+    // A model reset drops every row and the selection; the view then asks
+    // only for the rows it shows.
+    model->Reload();
+    const std::string& wanted = document.HeadwordToSelect();
+    int select = -1;
+    if (!wanted.empty()) {
+        const std::size_t at = document.Data().IndexOf(wanted);
+        // The same bytes, not merely a collation-equal headword.
+        if (at != BroltMemoData::npos && document.Data().HeadwordAt(at) == wanted) {
+            select = static_cast<int>(at);
+        }
+    }
+    refilling = false;
+    list->setUpdatesEnabled(true);
+    SelectRow(select);
+    MarkHits(false);
+    TellPosition();
+}
+
+void MemoBrowser::MemoDeleted(int row) {
+    const int viewRow = model->ViewRow(row);
+    refilling = true;
+    model->RemoveRow(row);
+    refilling = false;
+    const int count = model->rowCount();
+    list->selectionModel()->clearSelection();
+    SelectRow(count > 0 && viewRow >= 0 ? model->StoreRow(std::min(viewRow, count - 1)) : -1);
+    TellPosition();
+}
+
+void MemoBrowser::KeepSelection() {
+    const int row = SelectedRow();
+    keptHeadword = row >= 0 ? std::string(model->HeadwordAt(row)) : std::string();
+}
+
+void MemoBrowser::ShowKeptSelection() {
+    // The marks mean what they meant: the search in force, on the new content.
+    search.Rerun(document.Data());
+    int at = -1;
+    if (!keptHeadword.empty()) {
+        const std::size_t found = document.Data().IndexOf(keptHeadword);
+        // The same bytes, not merely a collation-equal headword.
+        if (found != BroltMemoData::npos && document.Data().HeadwordAt(found) == keptHeadword) {
+            at = static_cast<int>(found);
+        }
+    }
+    keptHeadword.clear();
+    list->selectionModel()->clearSelection();
+    model->Reload();
+    SelectRow(at);
+    MarkHits(false);
+    TellPosition();
+}
+
+// ---- The selection ----
+
+int MemoBrowser::SelectedRow() const {
+    return model->StoreRow(SelectedViewRow(list));
+}
+
+void MemoBrowser::SelectRow(int row) {
+    const int viewRow = model->ViewRow(row);
+    if (viewRow < 0) {
+        // Gone, or not among the rows shown (only the hits): nothing is
+        // selected, and the pane must not go on showing a memo.
+        list->selectionModel()->clearSelection();
+        ShowSelectedMemo();
+        TellPosition();
+        return;
+    }
+    const QModelIndex index = model->index(viewRow);
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    list->scrollTo(index);
+}
+
+QString MemoBrowser::SelectedMemoText() const {
+    const int row = SelectedRow();
+    if (row < 0) {
+        return {};
+    }
+    return WithCrLf(MemoToQString(model->HeadwordAt(row)) + '\n' +
+                    MemoToQString(document.Data().ContentAt(static_cast<std::size_t>(row))));
+}
+
+QString MemoBrowser::SelectedText() const {
+    return WithCrLf(content->textCursor().selectedText());
+}
+
+bool MemoBrowser::HasSelectedText() const {
+    return content->isEnabled() && content->textCursor().hasSelection();
+}
+
+void MemoBrowser::SelectAllText() {
+    content->selectAll();
+}
+
+void MemoBrowser::ShowSelectedMemo() {
+    if (!refilling) {
+        const int row = SelectedRow();
+        if (row >= 0) {
+            headword->SetText(MemoToQString(model->HeadwordAt(row)));
+            shownContent = document.Data().ContentAt(static_cast<std::size_t>(row));
+            content->setPlainText(ContentToQString(shownContent));
+        } else {
+            headword->SetText(QString());
+            shownContent.clear();
+            content->clear();
+        }
+        HighlightOccurrences(content, shownContent, search.Text(), true);
+    }
+    content->setEnabled(SelectedRow() >= 0);
+    emit SelectionChanged();
+}
+
+void MemoBrowser::TellPosition() {
+    // Counted over the rows the list shows (only the hits, or all).
+    emit PositionChanged(SelectedViewRow(list) + 1, model->rowCount());
+}
+
+// ---- The search in force ----
+
+int MemoBrowser::Find(std::string text) {
+    typedSearch->Cancel();
+    search.Run(document.Data(), std::move(text));
+    MarkHits(true);
+    emit SearchReplaced(search.Text());
+    return static_cast<int>(search.Count());
+}
+
+void MemoBrowser::RerunSearch() {
+    search.Rerun(document.Data());
+    MarkHits(false);
+}
+
+void MemoBrowser::MarkHits(bool selectFirst) {
+    // With only the hits shown, new hits are new rows.
+    const int kept = SelectedRow();
+    if (model->Refilter()) {
+        Reselect(kept);
+    }
+    // The model asks the search whether a row is a hit when the row is
+    // drawn, so a repaint marks the list; no row is visited here.
+    list->viewport()->update();
+    if (selectFirst) {
+        const int first = search.RowFrom(document.Data(), model->StoreRows(), 0, false);
+        if (first >= 0) {
+            SelectRow(first);
+        } else {
+            list->selectionModel()->clearSelection();
+        }
+    }
+    HighlightOccurrences(content, shownContent, search.Text(), true);
+    emit HitsChanged(search.Text(), static_cast<int>(search.Count()));
+}
+
+void MemoBrowser::StepToHit(bool backward) {
+    const int selected = SelectedRow();
+    // Nothing selected: both directions start at the first row, so a
+    // backward step looks at that row only.
+    const int from = selected >= 0 ? selected + (backward ? -1 : 1) : 0;
+    const int found = search.RowFrom(document.Data(), model->StoreRows(), from, backward);
+    if (found < 0) {
+        Seam().Beep();  // the selection stays
+        return;
+    }
+    SelectRow(found);
+}
+
+void MemoBrowser::ClearSearch() {
+    typedSearch->Cancel();
+    SearchHits::Found released;
+    search.Clear(&released);
+    typedSearch->Dispose(std::move(released));
+    MarkHits(false);
+    emit SearchReplaced({});
+}
+
+void MemoBrowser::Reselect(int kept) {
+    if (kept >= 0 && model->ViewRow(kept) >= 0) {
+        SelectRow(kept);
+    } else {
+        ShowSelectedMemo();  // nothing is selected after a reset
+    }
+    TellPosition();
+}
+
+void MemoBrowser::SetHitsOnly(bool on) {
+    const int kept = SelectedRow();
+    model->SetHitsOnly(on);
+    Reselect(kept);
+}
+
+void MemoBrowser::SearchAsTyped(const std::string& text) {
+    if (typedSearch->Pending() == text || (!typedSearch->Pending() && text == search.Text())) {
+        return;  // on its way, or in force already
+    }
+    if (text.empty()) {
+        ClearSearch();
+        return;
+    }
+    typedSearch->Start(document.Data().Snapshot(), text);
+}
+
+void MemoBrowser::TypingGoesOn() {
+    typedSearch->Cancel();
+}
+
+void MemoBrowser::TypedSearchFound(SearchHits::Found&& found) {
+    if (found.revision != document.Data().Revision()) {
+        // The book changed meanwhile: the positions are not its own.
+        typedSearch->Start(document.Data().Snapshot(), found.text);
+    } else {
+        search.Adopt(found);
+        MarkHits(true);
+    }
+    typedSearch->Dispose(std::move(found));
+}
+
+// ---- The look ----
+
+void MemoBrowser::ApplyFonts(const QFont& headwordFont, const QFont& contentFont) {
+    headword->Label()->setFont(headwordFont);
+    content->setFont(contentFont);
+}
+
+int MemoBrowser::ListWidth() const {
+    return list->width();
+}
+
+void MemoBrowser::SetListWidth(int width, int whole) {
+    const int widest = std::max(16, whole - 16 - splitter->handleWidth());
+    const int shown = std::clamp(width, 16, widest);
+    splitter->setSizes({shown, std::max(16, whole - shown - splitter->handleWidth())});
+}
+
+bool MemoBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // "/" goes to the search field, as in many a list.
+        if (key->key() == Qt::Key_Slash && Plain(key)) {
+            emit SearchFieldRequested();
+            return true;
+        }
+        // Enter on a row edits it, as a double click does; after the key
+        // has been handled, as the dialog is modal.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && Plain(key)) {
+            QMetaObject::invokeMethod(this, &MemoBrowser::EditRequested, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    if (watched == list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        QMetaObject::invokeMethod(this, &MemoBrowser::EditRequested, Qt::QueuedConnection);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

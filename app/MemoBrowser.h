@@ -1,0 +1,128 @@
+#pragma once
+
+// The memo browser, the main window's central widget: the headword list on
+// the left, the selected memo's headword and content on the right, and the
+// search in force (the marks in the list, stepping from hit to hit, only the
+// hits shown, the search text marked in the memo shown). It owns the rules
+// of what is selected and shown; the window hands it the commands and the
+// status bar and the search field listen to its signals.
+//
+// It shows the document it is given and never changes it: the window makes
+// the changes through the document and then tells the browser (ShowBook,
+// MemoDeleted), as it tells it of a book replaced in place.
+
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+#include "app/SearchHits.h"
+
+class BackgroundSearch;
+class BroltMemoDoc;
+class EntryListModel;
+class HeadwordView;
+class QFont;
+class QListView;
+class QPlainTextEdit;
+class QPoint;
+class QSplitter;
+
+class MemoBrowser : public QWidget {
+    Q_OBJECT
+  public:
+    MemoBrowser(const BroltMemoDoc& document, QWidget* parent);
+
+    // ---- The book ----
+    // Shows the book as it is now and selects the document's headword to
+    // select (nothing when it has none, or the list does not show it). A
+    // book new in the window (`newBook`) starts with nothing selected, and
+    // the search in force runs on it.
+    void ShowBook(bool newBook);
+    // The memo of store row `row` was just deleted: its row goes, and the one
+    // below it in the list (or above, at the end) takes the selection.
+    void MemoDeleted(int row);
+    // Around a change that replaces the book's content in place (a merge, a
+    // reload): the selected headword is noted, then selected again in the new
+    // content, whose search marks are found afresh.
+    void KeepSelection();
+    void ShowKeptSelection();
+
+    // ---- The selection (store rows) ----
+    int SelectedRow() const;
+    // Selects the memo of store row `row`; nothing for -1 or a row the list
+    // does not show.
+    void SelectRow(int row);
+    // The selected memo's headword and content as the clipboard takes them;
+    // empty when nothing is selected.
+    QString SelectedMemoText() const;
+    // The text selected in the content view.
+    QString SelectedText() const;
+    bool HasSelectedText() const;
+    void SelectAllText();
+
+    // ---- The search in force ----
+    const SearchHits& Hits() const { return search; }
+    // Searches for `text` (CP932), marks the hits and selects the first;
+    // returns how many hit.
+    int Find(std::string text);
+    // Searches again for the text in force (after a change of the book).
+    void RerunSearch();
+    // Selects the next (previous) hit in list order; beeps at the end.
+    void StepToHit(bool backward);
+    void ClearSearch();
+    // Shows every memo, or only the hits of the search in force.
+    void SetHitsOnly(bool on);
+    // The search field's text, searched on another thread; an empty text
+    // ends the search. TypingGoesOn drops a search its text made stale.
+    void SearchAsTyped(const std::string& text);
+    void TypingGoesOn();
+
+    // ---- The look ----
+    void ApplyFonts(const QFont& headword, const QFont& content);
+    int ListWidth() const;
+    // The list `width` wide within `whole` (the window's width), fitted.
+    void SetListWidth(int width, int whole);
+    QListView* List() const { return list; }
+    QPlainTextEdit* ContentView() const { return content; }
+
+  signals:
+    // The selected memo changed (or the text selected in its content).
+    void SelectionChanged();
+    // "position/count": the selected row in the list and the rows it shows.
+    void PositionChanged(int position, int count);
+    // The search in force or its hits changed; `text` empty: none.
+    void HitsChanged(const std::string& text, int count);
+    // A search made here or cleared, not one the search field asked for.
+    void SearchReplaced(const std::string& text);
+    // The user asks to edit the selected memo (double click, Enter).
+    void EditRequested();
+    // "/" in the list: the search field is wanted.
+    void SearchFieldRequested();
+    void ContextMenuRequested(const QPoint& global);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ShowSelectedMemo();
+    // The marks, the hits-only rows and the memo's highlight follow the
+    // search in force.
+    void MarkHits(bool selectFirst);
+    // After the rows were reset: selects `kept` again where it is shown.
+    void Reselect(int kept);
+    void TypedSearchFound(SearchHits::Found&& found);
+    void TellPosition();
+
+    const BroltMemoDoc& document;
+    SearchHits search;
+    BackgroundSearch* typedSearch;
+    QSplitter* splitter;
+    QListView* list;
+    EntryListModel* model;
+    HeadwordView* headword;
+    QPlainTextEdit* content;
+    bool refilling = false;    // the rows are being reset: no memo shown meanwhile
+    std::string keptHeadword;  // see KeepSelection
+    std::string shownContent;  // the content shown, for its search marks
+};
