@@ -16,7 +16,7 @@
 
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogFont.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "memo/MemoFormat.h"
 #include "support/Message.h"
 #include "ui/MemoText.h"

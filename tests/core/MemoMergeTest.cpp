@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 
 namespace {
 
