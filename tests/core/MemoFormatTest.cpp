@@ -36,21 +36,24 @@ TEST(MemoFormat, ContentLineEnds) {
 // The writer translates eight bytes at a time; whatever the lengths and
 // wherever the line ends fall, it writes what the rule says.
 TEST(MemoFormat, WriterFollowsTheLineEndRule) {
-    TempDir dir;
+    BroltMemoData data;
     for (std::size_t length = 1; length <= 20; ++length) {
         for (std::size_t lf = 0; lf < length; ++lf) {
             std::string content(length, 'x');
             content[lf] = '\n';
             content[length / 2] = lf == length / 2 ? '\n' : '\r';  // some CR LF, some lone CR
             content.back() = '\n';
-            BroltMemoData data;
-            data.SetMemo("h", content);
-            data.SaveToFile(dir / "memo.txt");
-            ASSERT_EQ(ReadBytes(dir / "memo.txt"),
-                      "h\r\n" + memo_format::ContentWithCrLf(content) + "\r\n")
-                << length << " bytes, LF at " << lf;
+            data.SetMemo(std::to_string(length) + "/" + std::to_string(lf), content);
         }
     }
+    TempDir dir;
+    data.SaveToFile(dir / "memo.txt");
+    std::string expected;
+    for (std::size_t i = 0; i < data.Count(); ++i) {
+        expected += std::string(data.HeadwordAt(i)) + "\r\n" +
+                    memo_format::ContentWithCrLf(data.ContentAt(i)) + "\r\n";
+    }
+    EXPECT_EQ(ReadBytes(dir / "memo.txt"), expected);
 }
 
 TEST(MemoFormat, HeadwordFromTheFirstContentLine) {
