@@ -101,11 +101,10 @@ void TBroltMemoAppForm::BuildWidgets() {
     statusPanels = std::make_unique<StatusPanels>(bar);
     connect(browser, &MemoBrowser::PositionChanged, this,
             [this](int position, int count) { statusPanels->ShowPosition(position, count); });
-    connect(browser, &MemoBrowser::HitsChanged, this,
-            [this](const std::string& text, int count) {
-                statusPanels->ShowHits(!text.empty(), count);
-                UpdateActions();
-            });
+    connect(browser, &MemoBrowser::HitsChanged, this, [this](const std::string& text, int count) {
+        statusPanels->ShowHits(!text.empty(), count);
+        UpdateActions();
+    });
 
     recentFiles = std::make_unique<RecentUsedFilesMenu>(
         findChild<QMenu*>("FileMenu"), Act(Command::Setting),
@@ -134,8 +133,7 @@ void TBroltMemoAppForm::BuildWidgets() {
     connect(flow, &DocumentFlow::Replacing, browser, &MemoBrowser::KeepSelection);
     connect(flow, &DocumentFlow::Replaced, browser, &MemoBrowser::ShowKeptSelection);
     connect(flow, &DocumentFlow::Reloaded, this, [this] {
-        statusBar()->showMessage("ディスク上で変更されたため読み込み直しました",
-                                 kReloadedNoticeMs);
+        statusBar()->showMessage("ディスク上で変更されたため読み込み直しました", kReloadedNoticeMs);
     });
 
     // The keys go to the list at start, not to the search field before it.
@@ -171,8 +169,7 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
             // the book meanwhile. After the activation has been handled, as
             // the look may ask something.
             if (isActiveWindow()) {
-                QMetaObject::invokeMethod(flow, &DocumentFlow::LookAtDisk,
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(flow, &DocumentFlow::LookAtDisk, Qt::QueuedConnection);
             }
             break;
         case QEvent::FontChange:

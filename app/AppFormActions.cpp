@@ -55,8 +55,8 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
                     (!w.memoDoc.FileName().empty() || w.memoDoc.GetModified());
          },
          nullptr, [](W& w) { w.actNewExecute(); }},
-        {ActionRow::Action, C::Open, "actOpen", "開く(&O)...", "開く", "既存の文書を開く",
-         "open", "Ctrl+O", always, nullptr, [](W& w) { w.actOpenExecute(); }},
+        {ActionRow::Action, C::Open, "actOpen", "開く(&O)...", "開く", "既存の文書を開く", "open",
+         "Ctrl+O", always, nullptr, [](W& w) { w.actOpenExecute(); }},
         {ActionRow::Action, C::Save, "actSave", "保存(&S)", "保存", "変更を保存する", "save",
          "Ctrl+S",
          // A book whose file is gone can be saved under a name, changed or not.
@@ -73,17 +73,16 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
                     (active == w.browser->List() && w.browser->SelectedRow() >= 0);
          },
          nullptr, [](W& w) { w.actCopyExecute(); }},
-        {ActionRow::Action, C::Undo, "actUndo", "元に戻す(&U)", "元に戻す",
-         "直前の操作を取り消す", "undo", "Ctrl+Z",
-         [](const W& w) { return !w.flow->Loading() && w.memoDoc.CanUndo(); }, nullptr,
-         [](W& w) { w.actUndoExecute(); }},
+        {ActionRow::Action, C::Undo, "actUndo", "元に戻す(&U)", "元に戻す", "直前の操作を取り消す",
+         "undo", "Ctrl+Z", [](const W& w) { return !w.flow->Loading() && w.memoDoc.CanUndo(); },
+         nullptr, [](W& w) { w.actUndoExecute(); }},
         {ActionRow::Action, C::Redo, "actRedo", "やり直し(&R)", "やり直し",
          "取り消した動作を再実行する", "redo", "Ctrl+Y",
          [](const W& w) { return !w.flow->Loading() && w.memoDoc.CanRedo(); }, nullptr,
          [](W& w) { w.actRedoExecute(); }},
-        {ActionRow::Action, C::Find, "actFind", "検索(&F)...", "検索", "検索する", "find",
-         "Ctrl+F", [](const W& w) { return !w.flow->Loading() && w.memoDoc.Data().Count() > 0; },
-         nullptr, [](W& w) { w.actFindExecute(); }},
+        {ActionRow::Action, C::Find, "actFind", "検索(&F)...", "検索", "検索する", "find", "Ctrl+F",
+         [](const W& w) { return !w.flow->Loading() && w.memoDoc.Data().Count() > 0; }, nullptr,
+         [](W& w) { w.actFindExecute(); }},
         {ActionRow::Action, C::FindNext, "actFindNext", "次を検索(&N)", "次を検索",
          "次の検索項目を表示する", "find-next", "F3", hits, nullptr,
          [](W& w) { w.browser->StepToHit(false); }},
@@ -92,21 +91,20 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          [](W& w) { w.browser->StepToHit(true); }},
         {ActionRow::Action, C::AddMemo, "actAddMemo", "追加(&A)...", "追加", "メモを追加する",
          "add-memo", "Ins", settled, nullptr, [](W& w) { w.EditMemoWithDialog(true); }},
-        {ActionRow::Action, C::EditMemo, "actEditMemo", "編集(&E)...", "編集",
-         "メモを編集する", "edit-memo", "Ctrl+M", selected, nullptr,
-         [](W& w) { w.EditMemoWithDialog(false); }},
+        {ActionRow::Action, C::EditMemo, "actEditMemo", "編集(&E)...", "編集", "メモを編集する",
+         "edit-memo", "Ctrl+M", selected, nullptr, [](W& w) { w.EditMemoWithDialog(false); }},
         {ActionRow::Action, C::DelMemo, "actDelMemo", "削除(&D)...", "削除", "メモを削除する",
          "delete-memo", "Del", selected, nullptr, [](W& w) { w.actDelMemoExecute(); }},
-        {ActionRow::Action, C::OpenStr, "actOpenStr", "選択文字列を開く(&O)",
-         "選択文字列を開く", "選択されている文字列をシェルの機能で開く", "open-string", "",
+        {ActionRow::Action, C::OpenStr, "actOpenStr", "選択文字列を開く(&O)", "選択文字列を開く",
+         "選択されている文字列をシェルの機能で開く", "open-string", "",
          [](const W& w) { return w.browser->HasSelectedText(); }, nullptr,
          [](W& w) { w.actOpenStrExecute(); }},
 
         {ActionRow::Item, C::SaveAs, "SaveAsItem", "名前を付けて保存(&A)...", nullptr,
          "現在のファイルに名前を付けて保存する", nullptr, "Ctrl+Shift+S", settled, nullptr,
          [](W& w) { w.SaveAsItemClick(); }},
-        {ActionRow::Item, C::Setting, "SettingItem", "設定(&P)...", nullptr,
-         "動作環境を設定する", nullptr, "", always, nullptr, [](W& w) { w.SettingItemClick(); }},
+        {ActionRow::Item, C::Setting, "SettingItem", "設定(&P)...", nullptr, "動作環境を設定する",
+         nullptr, "", always, nullptr, [](W& w) { w.SettingItemClick(); }},
         {ActionRow::Item, C::ExitWithCancel, "ExitWithCancelItem", "変更を破棄して終了(&C)",
          nullptr, "すべての変更を保存しないで終了する", nullptr, "", always, nullptr,
          [](W& w) { w.ExitWithCancelItemClick(); }},
@@ -119,8 +117,8 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
         {ActionRow::Item, C::ResetFind, "ResetFindItem", "検索結果のクリア(&R)", nullptr,
          "検索結果をクリアする", nullptr, "", hits, nullptr,
          [](W& w) { w.browser->ClearSearch(); }},
-        {ActionRow::Item, C::EditTemplate, "EditTemplateItem", "テンプレートの編集(&T)...",
-         nullptr, "メモ追加時のテンプレートを編集する", nullptr, "", settled, nullptr,
+        {ActionRow::Item, C::EditTemplate, "EditTemplateItem", "テンプレートの編集(&T)...", nullptr,
+         "メモ追加時のテンプレートを編集する", nullptr, "", settled, nullptr,
          [](W& w) { w.EditTemplateItemClick(); }},
         {ActionRow::Item, C::About, "AboutItem", "バージョン情報(&A)...", nullptr,
          "バージョン情報を表示する", nullptr, "F1", always, nullptr,
@@ -216,8 +214,8 @@ void TBroltMemoAppForm::BuildMenus() {
             {C::New, C::Open, C::Save, C::SaveAs, separator, C::Setting, separator,
              C::ExitWithCancel, C::Exit});
     addMenu("編集(&E)", "EditMenu",
-            {C::Undo, C::Redo, separator, C::Copy, C::SelectAll, separator, C::OpenStr,
-             separator, C::Find, C::FindNext, C::ResetFind});
+            {C::Undo, C::Redo, separator, C::Copy, C::SelectAll, separator, C::OpenStr, separator,
+             C::Find, C::FindNext, C::ResetFind});
     addMenu("表示(&V)", "menuView", {C::ShowToolBar, C::ShowStatusBar});
     addMenu("メモ(&M)", "MemoMenu",
             {C::AddMemo, C::EditMemo, C::DelMemo, separator, C::EditTemplate});
@@ -225,8 +223,8 @@ void TBroltMemoAppForm::BuildMenus() {
 
     puMainMenu = new QMenu(this);
     puMainMenu->setObjectName("puMainMenu");
-    for (const C item : {C::Copy, separator, C::AddMemo, C::EditMemo, C::DelMemo, separator,
-                         C::Find}) {
+    for (const C item :
+         {C::Copy, separator, C::AddMemo, C::EditMemo, C::DelMemo, separator, C::Find}) {
         if (item == separator) {
             puMainMenu->addSeparator();
         } else {
@@ -289,9 +287,8 @@ void TBroltMemoAppForm::BuildToolBar() {
     });
     connect(tbtnHitsOnly, &QToolButton::toggled, browser, &MemoBrowser::SetHitsOnly);
     connect(browser, &MemoBrowser::HitsChanged, edtSearch, &SearchField::SetSearchInForce);
-    connect(browser, &MemoBrowser::SearchReplaced, edtSearch, [this](const std::string& text) {
-        edtSearch->ShowSearch(MemoToQString(text), text);
-    });
+    connect(browser, &MemoBrowser::SearchReplaced, edtSearch,
+            [this](const std::string& text) { edtSearch->ShowSearch(MemoToQString(text), text); });
 
     // Ctrl+K from anywhere in the window, "/" from the list.
     auto* focusSearch = new QAction(this);

@@ -126,7 +126,8 @@ void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
 void TBroltMemoAppForm::actDelMemoExecute() {
     const int row = browser->SelectedRow();
     try {
-        memoDoc.SubmitDeleteMemo(std::string(memoDoc.Data().HeadwordAt(static_cast<std::size_t>(row))));
+        memoDoc.SubmitDeleteMemo(
+            std::string(memoDoc.Data().HeadwordAt(static_cast<std::size_t>(row))));
     } catch (const std::exception& e) {
         ShowException(e);  // nothing was deleted
         return;

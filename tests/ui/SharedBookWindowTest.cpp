@@ -380,7 +380,8 @@ TEST_F(SharedBookWindowTest, AnUnmodifiedBookIsReloadedKeepingSelectionAndSearch
     OutsideSets("banana", "red again\n");
     EXPECT_TRUE(WaitFor([this] { return Content()->toPlainText() == "red again\n"; }));
     EXPECT_EQ(Selected(), "banana");
-    EXPECT_EQ(window->Browser().Hits().Words(), (std::vector<std::string>{"aardvark", "apple", "banana"}));
+    EXPECT_EQ(window->Browser().Hits().Words(),
+              (std::vector<std::string>{"aardvark", "apple", "banana"}));
     EXPECT_TRUE(seam.shown.empty());
 }
 
