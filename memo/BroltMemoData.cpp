@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "memo/LooseSearch.h"
 #include "memo/MemoRecord.h"
 #include "memo/MemoSearch.h"
 #include "memo/MemoSnapshot.h"
@@ -227,8 +228,11 @@ void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmpl
     Changed();
 }
 
-bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const MemoSearcher& searcher,
-                 std::vector<std::size_t>& positions, std::stop_token stop) {
+namespace {
+
+template <class Searcher>
+bool FindRecordsBy(const std::vector<BroltMemoData::Record*>& memos, const Searcher& searcher,
+                   std::vector<std::size_t>& positions, std::stop_token stop) {
     using Record = BroltMemoData::Record;
     constexpr std::size_t kStopCheck = 1024;
     for (std::size_t i = 0; i < memos.size(); ++i) {
@@ -246,17 +250,31 @@ bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const MemoSea
     return true;
 }
 
-void BroltMemoData::FindMemoIndexes(std::string_view text,
-                                    std::vector<std::size_t>& positions) const {
-    FindRecords(memos, MemoSearcher(text), positions, {});
+}  // namespace
+
+bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_view text,
+                 MatchMode mode, std::vector<std::size_t>& positions, std::stop_token stop) {
+    switch (mode) {
+        case MatchMode::Loose:
+            return FindRecordsBy(memos, LooseSearcher(text), positions, stop);
+        case MatchMode::Exact:
+            break;
+    }
+    return FindRecordsBy(memos, MemoSearcher(text), positions, stop);
 }
 
-bool BroltMemoData::FindMemos(std::string_view text, std::vector<std::string>& headwords) const {
+void BroltMemoData::FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
+                                    MatchMode mode) const {
+    FindRecords(memos, text, mode, positions, {});
+}
+
+bool BroltMemoData::FindMemos(std::string_view text, std::vector<std::string>& headwords,
+                              MatchMode mode) const {
     if (text.empty()) {
         headwords.reserve(headwords.size() + memos.size());
     }
     std::vector<std::size_t> positions;
-    FindMemoIndexes(text, positions);
+    FindMemoIndexes(text, positions, mode);
     for (std::size_t i : positions) {
         headwords.emplace_back(memos[i]->Headword());
     }
@@ -272,6 +290,6 @@ std::string_view MemoSnapshot::ContentAt(std::size_t i) const {
 }
 
 bool MemoSnapshot::FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
-                                   std::stop_token stop) const {
-    return FindRecords(memos, MemoSearcher(text), positions, stop);
+                                   std::stop_token stop, MatchMode mode) const {
+    return FindRecords(memos, text, mode, positions, stop);
 }

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "memo/MatchMode.h"
+
 class MemoSnapshot;
 
 // What LoadFromFile met, for reports such as `bmemo check`.
@@ -75,11 +77,14 @@ class BroltMemoData {
     // Appends, in store order, every headword whose headword or content
     // holds `text` (all of them for an empty text), by the rule of
     // MemoSearch.h: a match begins at a character boundary, bytes compare
-    // exactly, and the cost is linear in the book's size. True when the list
-    // is non-empty afterwards.
-    bool FindMemos(std::string_view text, std::vector<std::string>& headwords) const;
+    // exactly (or, loosely, characters compare folded: LooseSearch.h), and
+    // the cost is linear in the book's size. True when the list is non-empty
+    // afterwards.
+    bool FindMemos(std::string_view text, std::vector<std::string>& headwords,
+                   MatchMode mode = MatchMode::Exact) const;
     // The same, as store positions.
-    void FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions) const;
+    void FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
+                         MatchMode mode = MatchMode::Exact) const;
 
     // The memos as they are now, for reading on another thread while this
     // store goes on changing (MemoSnapshot.h). Costs a copy of the list of

@@ -9,8 +9,6 @@
 
 #include "memo/BroltMemoData.h"
 
-class MemoSearcher;
-
 // A memo in one heap block: the header, then the collation key, the headword
 // and the content bytes. Records never change; a new content means a new one.
 class BroltMemoData::Record {
@@ -69,8 +67,9 @@ struct BroltMemoData::Retired {
     std::shared_ptr<Retired> newer;
 };
 
-// Appends the positions of the memos that hold the searcher's text (all of
-// them for an empty text), in order. Looks at `stop` every so many memos and
-// returns false once a stop was requested; true when it went through.
-bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const MemoSearcher& searcher,
-                 std::vector<std::size_t>& positions, std::stop_token stop);
+// Appends the positions of the memos that hold `text` by the rule of `mode`
+// (all of them for an empty text), in order. Looks at `stop` every so many
+// memos and returns false once a stop was requested; true when it went
+// through.
+bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_view text,
+                 MatchMode mode, std::vector<std::size_t>& positions, std::stop_token stop);

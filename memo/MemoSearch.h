@@ -10,11 +10,16 @@
 // the character rule never looks at a byte more than a few times, however
 // many raw matches begin on trail bytes (a line of "ぁ" searched for its
 // trail and lead bytes has one at every other byte).
+//
+// A loose search (LooseSearch.h) keeps the same rules, but compares folded
+// characters (support/LooseFold.h): kana, width and letter case aside.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "memo/MatchMode.h"
 
 class MemoSearcher {
   public:
@@ -39,9 +44,7 @@ class MemoSearcher {
 
   private:
     static constexpr std::size_t npos = std::string_view::npos;
-    // The first occurrence at or after `from`, or npos. `known` <= from is a
-    // character boundary; no occurrence crosses `split`, where a second text
-    // begins.
+    // The first occurrence at or after `from`, or npos (SearchScan.h).
     std::size_t Next(std::string_view hay, std::size_t from, std::size_t known,
                      std::size_t split) const;
 
@@ -53,3 +56,15 @@ class MemoSearcher {
 // The occurrences of `text` in `content` (byte offsets, as Occurrences gives
 // them), for highlighting a memo with the rule of the search.
 std::vector<std::size_t> FindOccurrences(std::string_view content, std::string_view text);
+
+// An occurrence in the bytes of the text searched. A loose one may be longer
+// or shorter than the search text: ガイド finds the five bytes of ｶﾞｲﾄﾞ.
+struct MatchSpan {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    bool operator==(const MatchSpan&) const = default;
+};
+
+// The occurrences of `text` in `content` by the rule of `mode`, left to right,
+// none overlapping (for highlighting); nothing for an empty text.
+std::vector<MatchSpan> FindMatches(std::string_view content, std::string_view text, MatchMode mode);

@@ -8,8 +8,10 @@
 //   memo_bench load BOOK                  one load (run it in its own process:
 //                                         the peak is the load's)
 //   memo_bench save BOOK OUT [--reps R]   SaveToFile
-//   memo_bench find BOOK TEXT [--reps R]  a whole-book FindMemos (TEXT in UTF-8)
-//   memo_bench search BOOK TEXT [--reps R]
+//   memo_bench find BOOK TEXT [--reps R] [--loose]
+//                                         a whole-book FindMemos (TEXT in UTF-8);
+//                                         --loose: loose matching ("find-loose")
+//   memo_bench search BOOK TEXT [--reps R] [--loose]
 //                                         what a search off the window's thread
 //                                         costs: a snapshot of the store (first
 //                                         line), then FindMemoIndexes on it
@@ -50,6 +52,7 @@
 #include "document/BroltMemoDoc.h"
 #include "memo/BookLock.h"
 #include "memo/BroltMemoData.h"
+#include "memo/MatchMode.h"
 #include "memo/MemoMerge.h"
 #include "memo/MemoSnapshot.h"
 #include "memo/SafeSave.h"
@@ -178,7 +181,8 @@ int Merge(const std::string& book, int reps) {
     return 0;
 }
 
-int Run(const std::vector<std::string>& args, int reps) {
+int Run(const std::vector<std::string>& args, int reps, MatchMode mode) {
+    const std::string modeName = mode == MatchMode::Loose ? "-loose" : "";
     if (args.size() < 2) {
         throw std::invalid_argument("usage");
     }
@@ -207,9 +211,9 @@ int Run(const std::vector<std::string>& args, int reps) {
         std::vector<std::string> hits;
         auto times = Repeat(reps, [&] {
             hits.clear();
-            data.FindMemos(text, hits);
+            data.FindMemos(text, hits, mode);
         });
-        Report("find", times, "hits=" + std::to_string(hits.size()));
+        Report("find" + modeName, times, "hits=" + std::to_string(hits.size()));
         return 0;
     }
     if (op == "search" && args.size() == 3) {
@@ -221,9 +225,9 @@ int Run(const std::vector<std::string>& args, int reps) {
         std::vector<std::size_t> hits;
         auto times = Repeat(reps, [&] {
             hits.clear();
-            snapshot.FindMemoIndexes(text, hits);
+            snapshot.FindMemoIndexes(text, hits, {}, mode);
         });
-        Report("search", times, "hits=" + std::to_string(hits.size()));
+        Report("search" + modeName, times, "hits=" + std::to_string(hits.size()));
         return 0;
     }
     if (op == "commands") {
@@ -292,19 +296,22 @@ int Run(const std::vector<std::string>& args, int reps) {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     int reps = 5;
+    MatchMode mode = MatchMode::Exact;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--reps" && i + 1 < argc) {
             reps = std::max(1, std::stoi(argv[++i]));
+        } else if (a == "--loose") {
+            mode = MatchMode::Loose;
         } else {
             args.push_back(a);
         }
     }
     try {
-        return Run(args, reps);
+        return Run(args, reps, mode);
     } catch (const std::invalid_argument&) {
         std::cerr << "usage: memo_bench load|save|find|search|commands|docsave|check|merge BOOK "
-                     "[OUT|TEXT] [--reps R]\n";
+                     "[OUT|TEXT] [--reps R] [--loose]\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "memo_bench: " << e.what() << "\n";

@@ -7,7 +7,8 @@
 # (tests/bench/start_bench.sh). Two books made to be hard to search
 # come too: one memo whose content is a 200 KB line of "ぁ" (82 9F), and 100
 # such memos, searched for the bytes 9F 82, which stand at every other byte
-# of those lines, always across two characters.
+# of those lines, always across two characters. Loose searches (kana, width
+# and case aside) are timed beside the exact search of the same text.
 #
 #   bash tests/bench/run-benchmarks.sh [--reps N] [--sizes "10000 100000"]
 #                                      [--regenerate] [--model-steps N]
@@ -29,7 +30,7 @@ while [ $# -gt 0 ]; do
         --sizes) sizes="$2"; shift 2 ;;
         --regenerate) regenerate=1; shift ;;
         --model-steps) model_steps="$2"; shift 2 ;;
-        -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
         *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -46,6 +47,10 @@ dict=/usr/share/skk/SKK-JISYO.L
 present="ペルセウス座流星群の観測記録"  # planted in five memos of each book
 absent="該当なしＱＸＺ"
 short=("1:の" "2:登録" "3:同音：")  # searches of 1, 2 and 3 characters, as typed
+# Loose searches (kana, width and case aside), each against the exact search
+# of the same text: kana, kanji, a long text, none found, ASCII.
+loose=("の:の" "かな:ペルセウス" "kanji:登録" "5-hits:$present" "no-hit:$absent" "ascii:TODO"
+       "ascii-long:example.com")
 
 bash scripts/install-deps.sh
 if [ ! -f "$dict" ]; then
@@ -215,6 +220,14 @@ for n in $sizes; do
             } < <(run_bench search "$book" "$text" --reps "$reps")
             row "$label" "snapshot" "$snapshot_line" "" "" "" ""
             row "$label" "search $chars char" "$search_line" grep "$grep_s" 2 ""
+        done
+        for entry in "${loose[@]}"; do
+            name=${entry%%:*}
+            text=${entry#*:}
+            exact_line=$(run_bench search "$book" "$text" --reps "$reps" | tail -n 1)
+            loose_line=$(run_bench search "$book" "$text" --reps "$reps" --loose | tail -n 1)
+            read -r _ exact_s _ <<< "$exact_line"
+            row "$label" "loose $name" "$loose_line" exact "$exact_s" 2 ""
         done
     fi
 done

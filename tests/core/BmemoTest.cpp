@@ -103,6 +103,20 @@ TEST_F(Bmemo, ReadingCommands) {
     EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt"}));
 }
 
+TEST_F(Bmemo, FindLoose) {
+    CheckRows({
+        {{"find", "--loose", book, "かれー"}, "カレー\n", 0},
+        {{"find", "--loose", book, "ｶﾚｰ"}, "カレー\n", 0},
+        {{"find", "--loose", book, "ＡＰＰＬＥ"}, "apple\n", 0},
+        {{"find", "--loose", book, "a"}, "apple\nBanana\n", 0},  // not inside アメ
+        {{"find", "--loose", book, "あめ"}, "アメ\n", 0},
+        {{"find", "--loose", book, "がれー"}, "", 0},  // voiced marks count
+        {{"--raw", "find", "--loose", book, Sj("ｱﾒ")}, Sj("アメ\n"), 0},
+        {{"--loose", "list", book}, "", 2, "--loose"},
+    });
+    EXPECT_NE(Run({"--help"}).out.find("--loose"), std::string::npos);
+}
+
 TEST_F(Bmemo, UsageErrorsAndHelp) {
     CheckRows({
         {{}, "", 2, "Usage:"},

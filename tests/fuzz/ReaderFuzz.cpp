@@ -3,6 +3,7 @@
 // even small inputs in stretches on several threads), its store must hold
 // what the format allows, and what the writer makes of it must read back to
 // the same book, unread tail included, and be written again byte for byte.
+// Its search, exact and loose, must find what plain walks over the texts find.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,10 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "../core/LooseReference.h"
 #include "../core/ReferenceReader.h"
 #include "FuzzCheck.h"
 #include "memo/BroltMemoData.h"
 #include "memo/MemoFormat.h"
+#include "memo/MemoSearch.h"
 #include "support/Cp932.h"
 
 namespace {
@@ -146,6 +149,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < book.Count(); ++i) {
             bool holds = NaiveContains(book.HeadwordAt(i), needle) ||
                          NaiveContains(book.ContentAt(i), needle);
+            bool found = next < hits.size() && hits[next] == i;
+            FUZZ_CHECK(holds == found);
+            next += found;
+        }
+        FUZZ_CHECK(next == hits.size());
+
+        // Loosely: as folding both texts whole and comparing plainly, with
+        // the spans in the bytes of the text searched.
+        hits.clear();
+        book.FindMemoIndexes(needle, hits, MatchMode::Loose);
+        next = 0;
+        for (std::size_t i = 0; i < book.Count(); ++i) {
+            const std::vector<MatchSpan> spans = PlainLooseSpans(book.ContentAt(i), needle);
+            FUZZ_CHECK(FindMatches(book.ContentAt(i), needle, MatchMode::Loose) == spans);
+            bool holds = !spans.empty() || !PlainLooseSpans(book.HeadwordAt(i), needle).empty();
             bool found = next < hits.size() && hits[next] == i;
             FUZZ_CHECK(holds == found);
             next += found;

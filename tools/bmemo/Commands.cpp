@@ -9,6 +9,7 @@
 
 #include "document/BroltMemoDoc.h"
 #include "memo/BookLock.h"
+#include "memo/MatchMode.h"
 #include "memo/MemoMerge.h"
 #include "memo/SafeSave.h"
 #include "support/Cp932.h"
@@ -184,7 +185,8 @@ void Find(Context& c, const Arguments& a) {
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
     std::vector<std::string> hits;
-    doc.FindMemos(c.text.FromTerminal(a[1], "the search text"), hits);
+    doc.Data().FindMemos(c.text.FromTerminal(a[1], "the search text"), hits,
+                         c.loose ? MatchMode::Loose : MatchMode::Exact);
     for (const std::string& headword : hits) {
         c.out << c.text.ToTerminal(headword) << '\n';
     }

@@ -15,7 +15,8 @@ struct Context {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    int status = 0;  // the exit status of a command that succeeded
+    int status = 0;      // the exit status of a command that succeeded
+    bool loose = false;  // find matches loosely (--loose)
 };
 
 using Arguments = std::vector<std::string>;

@@ -92,6 +92,9 @@ one set): under ja_JP, カ comes before き and apple before Banana.
 Options:
   --raw      texts on the command line, standard input and output are CP932
              bytes, passed unconverted; without it they are UTF-8
+  --loose    for find: hiragana, katakana and half-width kana match alike, as
+             do full- and half-width forms and either letter case; voiced
+             marks and small kana still count (ガ is not カ, ッ not ツ)
   --help     shows this text
   --         ends the options (for a headword or text that begins with '-')
 
@@ -113,6 +116,7 @@ void PrintUsage(std::ostream& out) {
 
 int Run(int argc, char** argv) {
     bool raw = false;
+    bool loose = false;
     bool options = true;
     bmemo::Arguments words;
     for (int i = 1; i < argc; ++i) {
@@ -124,6 +128,8 @@ int Run(int argc, char** argv) {
             return 0;
         } else if (options && arg == "--raw") {
             raw = true;
+        } else if (options && arg == "--loose") {
+            loose = true;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             throw bmemo::UsageError("unknown option " + std::string(arg));
         } else {
@@ -135,6 +141,9 @@ int Run(int argc, char** argv) {
     }
     const std::string name = words.front();
     words.erase(words.begin());
+    if (loose && name != "find") {
+        throw bmemo::UsageError("--loose is an option of bmemo find only");
+    }
     for (const bmemo::Command& command : bmemo::Commands()) {
         if (name == command.name) {
             if (words.size() != command.count) {
@@ -142,6 +151,7 @@ int Run(int argc, char** argv) {
                                         command.arguments);
             }
             bmemo::Context context{bmemo::TerminalText(raw), std::cin, std::cout, std::cerr};
+            context.loose = loose;
             command.run(context, words);
             return context.status;
         }

@@ -1,0 +1,58 @@
+#pragma once
+
+// Finding a search text in memo texts loosely: character by character, each
+// folded first (support/LooseFold.h), so that か finds カ and ｶ, ガイド finds
+// ｶﾞｲﾄﾞ, and abc finds ＡＢＣ. Otherwise as MemoSearcher (MemoSearch.h): an
+// occurrence begins at a character boundary (and takes whole characters:
+// never the ﾞ of ｶﾞ alone), none crosses the two texts of FoundInEither,
+// and the cost is linear in the length searched, whatever its bytes.
+//
+// Candidates are the positions where a raw form of the first folded
+// character begins (for カ: 83 4A, 82 A9 and B6), found 64 at a time as the
+// exact search finds its own; those at character boundaries are then checked
+// against the folded search text.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "memo/MemoSearch.h"
+#include "support/ByteLanes.h"
+#include "support/LooseFold.h"
+
+class LooseSearcher {
+  public:
+    explicit LooseSearcher(std::string_view text);
+
+    const std::string& Text() const { return text; }
+
+    // As MemoSearcher's: an empty text occurs in every text.
+    bool FoundIn(std::string_view hay) const;
+    bool FoundInEither(std::string_view joined, std::size_t split) const;
+    // Appends the occurrences in `hay` as bytes of `hay`, left to right, each
+    // one beginning where the one before it ends or later. Nothing for an
+    // empty text.
+    void Occurrences(std::string_view hay, std::vector<MatchSpan>& spans) const;
+
+    // The work done so far, in bytes looked at (as MemoSearcher's).
+    std::size_t Steps() const { return steps; }
+
+  private:
+    friend class LooseMatcher;
+
+    MatchSpan Next(std::string_view hay, std::size_t from, std::size_t known,
+                   std::size_t split) const;
+
+    std::string text;
+    const loose_fold::Table& table;
+    std::vector<loose_fold::Code> folded;
+    // The raw forms of the first folded character: single bytes, and the
+    // first and second bytes of the two-byte ones, each in all sixteen lanes.
+    std::vector<byte_lanes::Bytes> singles;
+    std::vector<byte_lanes::Bytes> pairFirst;
+    std::vector<byte_lanes::Bytes> pairSecond;
+    std::size_t least = 0;        // the fewest bytes an occurrence takes
+    mutable std::string scratch;  // a copy of the end of a short text
+    mutable std::size_t steps = 0;
+};
