@@ -13,12 +13,19 @@ fail() {
     exit 1
 }
 
-# Begins a test in a folder of its own, $work. At the end, however it ends,
-# the program ($pid), a clipboard owner ($clip_pid) and the X server
-# ($xvfb_pid), whichever are set, are ended and the folder removed; a test
-# with more to end defines cleanup_more.
+# Begins a test in a folder of its own, $work, which also holds the home and
+# the XDG folders of everything the test starts: Qt's file dialog keeps its
+# history in ~/.config/QtProject.conf, and no test may touch the user's. At
+# the end, however it ends, the program ($pid), a clipboard owner ($clip_pid)
+# and the X server ($xvfb_pid), whichever are set, are ended and the folder
+# removed; a test with more to end defines cleanup_more.
 e2e_begin() {
     work=$(mktemp -d)
+    export HOME="$work/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+    export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
     xvfb_pid=""
     pid=""
     clip_pid=""
