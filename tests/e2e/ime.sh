@@ -187,7 +187,8 @@ EOF
     # ibus: the preedit texts it sends to the program, for ime_wait_preedit
     # (fcitx5 needs none: it handles calls in order), and the program's calls
     # that give its input context the focus, for ime_wait_field. Before any
-    # program, the focused context is ibus's own (it has one for "nobody").
+    # program runs, the focused context is ibus's own, which stands in while
+    # no program's has the focus.
     if [ "$ime_framework" = ibus ]; then
         ime_spawn dbus-monitor --address "$(ime_run ibus address)" \
             "type='signal',interface='org.freedesktop.IBus.InputContext',member='UpdatePreeditText'" \
@@ -270,12 +271,14 @@ ime_one_context() {
     [ "$(ime_fcitx5_contexts | awk '$2 != "0"' | wc -l)" -eq 1 ]
 }
 
-# Notes how often the program's input context has been given the focus
-# (ibus), before the keys whose focus move ime_wait_field waits for.
+# Notes the input contexts there are (fcitx5) or how often the program's
+# has been given the focus (ibus), before the keys whose focus move
+# ime_wait_field waits for.
 ime_mark() {
-    if [ "$ime_framework" = ibus ]; then
-        ime_focus_ins=$(grep -c 'member=FocusIn$' "$work/ibus.log" || true)
-    fi
+    case "$ime_framework" in
+        fcitx5) ime_marked_contexts=$(ime_fcitx5_contexts | awk '{ print $1 }') ;;
+        ibus) ime_focus_ins=$(grep -c 'member=FocusIn$' "$work/ibus.log" || true) ;;
+    esac
 }
 
 # Waits until the input method serves the field the next keys are for: the
@@ -284,9 +287,11 @@ ime_mark() {
 # before the input method sees the move goes to the field left, or past the
 # input method. fcitx5 tells which window's context the focused widget is in
 # and what kind of widget it is: KIND line or text (multi-line), WHERE main
-# (the context noted by ime_wait_window) or dialog (any other: a window
-# opened over it). A dialog's context need not have the focus yet: the
-# first key gives it the focus. ibus has one context for the whole program
+# (the context noted by ime_wait_window) or dialog (another: a window opened
+# over it). A dialog's context that is new since ime_mark need not have the
+# focus yet (the first key gives it the focus); one that was there before
+# (the dialog shown again, or another one left) must have it. ibus has one
+# context for the whole program
 # and knows nothing of its widgets: there the program must have given it the
 # focus anew since ime_mark, and still hold it.
 ime_wait_field() {
@@ -306,6 +311,7 @@ ime_serves_field() {
             [ "$id" = "$ime_window_context" ] || continue
         else
             [ "$id" != "$ime_window_context" ] || continue
+            [ "$focus" = 1 ] || ! grep -qx "$id" <<<"${ime_marked_contexts:-}" || continue
         fi
         flags=$((16#$cap))
         ((flags & ime_cap_disable)) && continue
