@@ -57,7 +57,7 @@ while IFS='|' read -r line expected; do
 done <<'TABLE'
 bmemo |check delete find list merge resave set set-template show template
 bmemo se|set set-template
-bmemo -|-- --help --raw
+bmemo -|-- --help --raw --version
 bmemo --raw sh|show
 bmemo list |memo.bak memo.txt notes other.txt output.txt
 bmemo show o|other.txt output.txt

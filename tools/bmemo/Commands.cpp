@@ -81,7 +81,11 @@ std::unique_ptr<BookLock> Lock(const std::string& path) {
 }
 
 std::string Quoted(Context& c, std::string_view headword) {
-    return "\"" + c.text.ToTerminal(headword) + "\"";
+    // Appended, not "\"" + text: GCC 12 warns (-Wrestrict) about the inlined
+    // insert into the temporary.
+    std::string quoted = "\"";
+    quoted.append(c.text.ToTerminal(headword)).append("\"");
+    return quoted;
 }
 
 // One line on standard error per conflict of a merge.

@@ -93,6 +93,7 @@ Options:
   --raw      texts on the command line, standard input and output are CP932
              bytes, passed unconverted; without it they are UTF-8
   --help     shows this text
+  --version  shows the version
   --         ends the options (for a headword or text that begins with '-')
 
 Exit status: 0 on success (a warning about duplicate headwords merged on
@@ -121,6 +122,9 @@ int Run(int argc, char** argv) {
             options = false;
         } else if (options && (arg == "--help" || arg == "-h")) {
             std::cout << kHelp;
+            return 0;
+        } else if (options && arg == "--version") {
+            std::cout << "bmemo " MEMO_VERSION "\n";
             return 0;
         } else if (options && arg == "--raw") {
             raw = true;
