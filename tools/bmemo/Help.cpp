@@ -97,12 +97,11 @@ otherwise; a script that reads them runs bmemo with LC_ALL=C.UTF-8 (or
 LC_MESSAGES=C where LC_ALL is not set).
 
 Options:
-  --raw      texts on the command line, standard input and output are CP932
-             bytes, passed unconverted; without it they are UTF-8
-  --name PATH
-             for bmemo merge: the name of the book in messages
-  --help     shows this text
-  --         ends the options (for a headword or text that begins with '-')
+  --raw        texts on the command line, standard input and output are
+               CP932 bytes, passed unconverted; without it they are UTF-8
+  --name PATH  for bmemo merge: the name of the book in messages
+  --help       shows this text
+  --           ends the options (for a headword or text that begins with '-')
 
 Exit status: 0 on success (a warning about duplicate headwords merged on
 reading goes to standard error), 1 on an error, with its text on standard
@@ -115,8 +114,8 @@ by theirs).
 // The headings "使用法" and "オプション" are those help2man's Japanese
 // translation looks for, so that the Japanese manual page gets its sections.
 const char kJapanese[] = R"help(使用法: bmemo [--raw] COMMAND ARGUMENTS
-メモファイル (メモとテンプレートを収めた CP932 のテキスト
-ファイル) を読み、編集します。
+メモファイル (メモとテンプレートを収めた CP932 のテキストファイル)
+を読み、編集します。
 
 読む:
   bmemo list FILE            見出し語を照合順に、一行に一つずつ出力します。
@@ -215,13 +214,12 @@ Banana より前です。メッセージ、このヘルプ、bmemo check の
 設定されていなければ LC_MESSAGES=C) で bmemo を実行してください。
 
 オプション:
-  --raw      コマンドライン、標準入力、標準出力のテキストを、
-             変換しない CP932 のバイトとして扱います。
-             指定しなければ UTF-8 です。
-  --name PATH
-             bmemo merge で、メッセージに示すメモファイルの名前。
-  --help     このヘルプを出力します。
-  --         オプションの終わり ('-' で始まる見出し語やテキストのため)。
+  --raw        コマンドライン、標準入力、標準出力のテキストを、
+               変換しない CP932 のバイトとして扱います。
+               指定しなければ UTF-8 です。
+  --name PATH  bmemo merge で、メッセージに示すメモファイルの名前。
+  --help       このヘルプを出力します。
+  --           オプションの終わり ('-' で始まる見出し語やテキストのため)。
 
 終了ステータス: 成功すれば 0 (読み込みで重複した見出し語を
 まとめた警告は、標準エラー出力に出ます)。エラーでは 1 (エラーの
