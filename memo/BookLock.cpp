@@ -13,7 +13,6 @@
 #include "support/FileError.h"
 #include "support/LockFile.h"
 #include "support/Message.h"
-#include "support/OsError.h"
 #include "support/SiblingFiles.h"
 
 namespace {
