@@ -15,7 +15,8 @@ struct Context {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    int status = 0;  // the exit status of a command that succeeded
+    std::string name;  // --name: the book as messages name it (merge only)
+    int status = 0;    // the exit status of a command that succeeded
 };
 
 using Arguments = std::vector<std::string>;
@@ -24,6 +25,7 @@ struct Command {
     const char* name;
     const char* arguments;  // for the usage text
     std::size_t count;      // number of arguments
+    bool named;             // takes --name
     void (*run)(Context& context, const Arguments& args);
 };
 
