@@ -12,8 +12,12 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 #include "app/DocumentFlow.h"
 #include "app/MemoBrowser.h"
@@ -27,6 +31,9 @@ namespace {
 // The designed client area (below the menu bar).
 constexpr int kClientWidth = 472;
 constexpr int kClientHeight = 318;
+// Room beside the tool bar's own width, so that the search field is not
+// squeezed to its least.
+constexpr int kToolBarRoom = 80;
 // How long the status bar tells that the book was read again.
 constexpr int kReloadedNoticeMs = 15000;
 }  // namespace
@@ -47,7 +54,14 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent)
     BuildMenus();
     BuildWidgets();
     BuildToolBar();
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // The designed size where nothing is stored, wide enough for the whole
+    // tool bar, within the screen.
+    QSize first(std::max(kClientWidth, tbBasic->sizeHint().width() + kToolBarRoom),
+                kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        first = first.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    resize(first);
 
     // The enabled states follow what they depend on, as it changes.
     memoDoc.SetChangeListener([this] {
@@ -101,11 +115,10 @@ void TBroltMemoAppForm::BuildWidgets() {
     statusPanels = std::make_unique<StatusPanels>(bar);
     connect(browser, &MemoBrowser::PositionChanged, this,
             [this](int position, int count) { statusPanels->ShowPosition(position, count); });
-    connect(browser, &MemoBrowser::HitsChanged, this,
-            [this](const std::string& text, int count) {
-                statusPanels->ShowHits(!text.empty(), count);
-                UpdateActions();
-            });
+    connect(browser, &MemoBrowser::HitsChanged, this, [this](const std::string& text, int count) {
+        statusPanels->ShowHits(!text.empty(), count);
+        UpdateActions();
+    });
 
     recentFiles = std::make_unique<RecentUsedFilesMenu>(
         findChild<QMenu*>("FileMenu"), Act(Command::Setting),
@@ -133,9 +146,10 @@ void TBroltMemoAppForm::BuildWidgets() {
     });
     connect(flow, &DocumentFlow::Replacing, browser, &MemoBrowser::KeepSelection);
     connect(flow, &DocumentFlow::Replaced, browser, &MemoBrowser::ShowKeptSelection);
+    connect(flow, &DocumentFlow::Said, this,
+            [this](const QString& text) { statusBar()->showMessage(text, kReloadedNoticeMs); });
     connect(flow, &DocumentFlow::Reloaded, this, [this] {
-        statusBar()->showMessage("ディスク上で変更されたため読み込み直しました",
-                                 kReloadedNoticeMs);
+        statusBar()->showMessage("ディスク上で変更されたため読み込み直しました", kReloadedNoticeMs);
     });
 
     // The keys go to the list at start, not to the search field before it.
@@ -171,8 +185,7 @@ void TBroltMemoAppForm::changeEvent(QEvent* event) {
             // the book meanwhile. After the activation has been handled, as
             // the look may ask something.
             if (isActiveWindow()) {
-                QMetaObject::invokeMethod(flow, &DocumentFlow::LookAtDisk,
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(flow, &DocumentFlow::LookAtDisk, Qt::QueuedConnection);
             }
             break;
         case QEvent::FontChange:

@@ -65,9 +65,30 @@ class TBroltMemoAppForm : public QMainWindow {
   private:
     // The commands, in the order of the action table's rows.
     enum class Command {
-        New, Open, Save, Copy, Undo, Redo, Find, FindNext, FindPrev, AddMemo, EditMemo,
-        DelMemo, OpenStr, SaveAs, Setting, ExitWithCancel, Exit, SelectAll, ResetFind,
-        EditTemplate, About, ShowToolBar, ShowStatusBar, Count
+        New,
+        Open,
+        Save,
+        Copy,
+        Undo,
+        Redo,
+        Find,
+        FindNext,
+        FindPrev,
+        AddMemo,
+        EditMemo,
+        DelMemo,
+        OpenStr,
+        SaveAs,
+        Setting,
+        ExitWithCancel,
+        Exit,
+        SelectAll,
+        ResetFind,
+        EditTemplate,
+        About,
+        ShowToolBar,
+        ShowStatusBar,
+        Count
     };
     struct ActionRow;
     static const std::vector<ActionRow>& ActionTable();

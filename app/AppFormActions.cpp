@@ -35,6 +35,11 @@ struct TBroltMemoAppForm::ActionRow {
     void (*run)(TBroltMemoAppForm&);
 };
 
+namespace {
+// How long a word in the status bar stays.
+constexpr int kHintMs = 5000;
+}  // namespace
+
 const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable() {
     using W = TBroltMemoAppForm;
     using C = Command;
@@ -55,8 +60,8 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
                     (!w.memoDoc.FileName().empty() || w.memoDoc.GetModified());
          },
          nullptr, [](W& w) { w.actNewExecute(); }},
-        {ActionRow::Action, C::Open, "actOpen", "開く(&O)...", "開く", "既存の文書を開く",
-         "open", "Ctrl+O", always, nullptr, [](W& w) { w.actOpenExecute(); }},
+        {ActionRow::Action, C::Open, "actOpen", "開く(&O)...", "開く", "既存の文書を開く", "open",
+         "Ctrl+O", always, nullptr, [](W& w) { w.actOpenExecute(); }},
         {ActionRow::Action, C::Save, "actSave", "保存(&S)", "保存", "変更を保存する", "save",
          "Ctrl+S",
          // A book whose file is gone can be saved under a name, changed or not.
@@ -73,17 +78,16 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
                     (active == w.browser->List() && w.browser->SelectedRow() >= 0);
          },
          nullptr, [](W& w) { w.actCopyExecute(); }},
-        {ActionRow::Action, C::Undo, "actUndo", "元に戻す(&U)", "元に戻す",
-         "直前の操作を取り消す", "undo", "Ctrl+Z",
-         [](const W& w) { return !w.flow->Loading() && w.memoDoc.CanUndo(); }, nullptr,
-         [](W& w) { w.actUndoExecute(); }},
+        {ActionRow::Action, C::Undo, "actUndo", "元に戻す(&U)", "元に戻す", "直前の操作を取り消す",
+         "undo", "Ctrl+Z", [](const W& w) { return !w.flow->Loading() && w.memoDoc.CanUndo(); },
+         nullptr, [](W& w) { w.actUndoExecute(); }},
         {ActionRow::Action, C::Redo, "actRedo", "やり直し(&R)", "やり直し",
          "取り消した動作を再実行する", "redo", "Ctrl+Y",
          [](const W& w) { return !w.flow->Loading() && w.memoDoc.CanRedo(); }, nullptr,
          [](W& w) { w.actRedoExecute(); }},
-        {ActionRow::Action, C::Find, "actFind", "検索(&F)...", "検索", "検索する", "find",
-         "Ctrl+F", [](const W& w) { return !w.flow->Loading() && w.memoDoc.Data().Count() > 0; },
-         nullptr, [](W& w) { w.actFindExecute(); }},
+        {ActionRow::Action, C::Find, "actFind", "検索(&F)...", "検索", "検索する", "find", "Ctrl+F",
+         [](const W& w) { return !w.flow->Loading() && w.memoDoc.Data().Count() > 0; }, nullptr,
+         [](W& w) { w.actFindExecute(); }},
         {ActionRow::Action, C::FindNext, "actFindNext", "次を検索(&N)", "次を検索",
          "次の検索項目を表示する", "find-next", "F3", hits, nullptr,
          [](W& w) { w.browser->StepToHit(false); }},
@@ -92,21 +96,20 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          [](W& w) { w.browser->StepToHit(true); }},
         {ActionRow::Action, C::AddMemo, "actAddMemo", "追加(&A)...", "追加", "メモを追加する",
          "add-memo", "Ins", settled, nullptr, [](W& w) { w.EditMemoWithDialog(true); }},
-        {ActionRow::Action, C::EditMemo, "actEditMemo", "編集(&E)...", "編集",
-         "メモを編集する", "edit-memo", "Ctrl+M", selected, nullptr,
-         [](W& w) { w.EditMemoWithDialog(false); }},
+        {ActionRow::Action, C::EditMemo, "actEditMemo", "編集(&E)...", "編集", "メモを編集する",
+         "edit-memo", "Ctrl+M", selected, nullptr, [](W& w) { w.EditMemoWithDialog(false); }},
         {ActionRow::Action, C::DelMemo, "actDelMemo", "削除(&D)...", "削除", "メモを削除する",
          "delete-memo", "Del", selected, nullptr, [](W& w) { w.actDelMemoExecute(); }},
-        {ActionRow::Action, C::OpenStr, "actOpenStr", "選択文字列を開く(&O)",
-         "選択文字列を開く", "選択されている文字列をシェルの機能で開く", "open-string", "",
+        {ActionRow::Action, C::OpenStr, "actOpenStr", "選択文字列を開く(&O)", "選択文字列を開く",
+         "選択されている文字列をシェルの機能で開く", "open-string", "Ctrl+Shift+O",
          [](const W& w) { return w.browser->HasSelectedText(); }, nullptr,
          [](W& w) { w.actOpenStrExecute(); }},
 
         {ActionRow::Item, C::SaveAs, "SaveAsItem", "名前を付けて保存(&A)...", nullptr,
          "現在のファイルに名前を付けて保存する", nullptr, "Ctrl+Shift+S", settled, nullptr,
          [](W& w) { w.SaveAsItemClick(); }},
-        {ActionRow::Item, C::Setting, "SettingItem", "設定(&P)...", nullptr,
-         "動作環境を設定する", nullptr, "", always, nullptr, [](W& w) { w.SettingItemClick(); }},
+        {ActionRow::Item, C::Setting, "SettingItem", "設定(&P)...", nullptr, "動作環境を設定する",
+         nullptr, "", always, nullptr, [](W& w) { w.SettingItemClick(); }},
         {ActionRow::Item, C::ExitWithCancel, "ExitWithCancelItem", "変更を破棄して終了(&C)",
          nullptr, "すべての変更を保存しないで終了する", nullptr, "", always, nullptr,
          [](W& w) { w.ExitWithCancelItemClick(); }},
@@ -119,8 +122,8 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
         {ActionRow::Item, C::ResetFind, "ResetFindItem", "検索結果のクリア(&R)", nullptr,
          "検索結果をクリアする", nullptr, "", hits, nullptr,
          [](W& w) { w.browser->ClearSearch(); }},
-        {ActionRow::Item, C::EditTemplate, "EditTemplateItem", "テンプレートの編集(&T)...",
-         nullptr, "メモ追加時のテンプレートを編集する", nullptr, "", settled, nullptr,
+        {ActionRow::Item, C::EditTemplate, "EditTemplateItem", "テンプレートの編集(&T)...", nullptr,
+         "メモ追加時のテンプレートを編集する", nullptr, "", settled, nullptr,
          [](W& w) { w.EditTemplateItemClick(); }},
         {ActionRow::Item, C::About, "AboutItem", "バージョン情報(&A)...", nullptr,
          "バージョン情報を表示する", nullptr, "F1", always, nullptr,
@@ -177,6 +180,14 @@ void TBroltMemoAppForm::CreateActions() {
             action->setIcon(QIcon(QString(":/icons/%1.svg").arg(row.icon)));
         }
         action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(row.shortcuts)));
+        if (action->shortcuts().size() > 1) {
+            // A menu shows one shortcut of its own accord; this one has more.
+            QStringList keys;
+            for (const QKeySequence& key : action->shortcuts()) {
+                keys << key.toString(QKeySequence::NativeText);
+            }
+            action->setText(action->text() + '\t' + keys.join(", "));
+        }
         action->setCheckable(row.checked != nullptr);
         // Shortcuts work with the tool bar hidden and the menus closed.
         if (!action->shortcut().isEmpty() || row.kind == ActionRow::Action) {
@@ -216,8 +227,8 @@ void TBroltMemoAppForm::BuildMenus() {
             {C::New, C::Open, C::Save, C::SaveAs, separator, C::Setting, separator,
              C::ExitWithCancel, C::Exit});
     addMenu("編集(&E)", "EditMenu",
-            {C::Undo, C::Redo, separator, C::Copy, C::SelectAll, separator, C::OpenStr,
-             separator, C::Find, C::FindNext, C::ResetFind});
+            {C::Undo, C::Redo, separator, C::Copy, C::SelectAll, separator, C::OpenStr, separator,
+             C::Find, C::FindNext, C::ResetFind});
     addMenu("表示(&V)", "menuView", {C::ShowToolBar, C::ShowStatusBar});
     addMenu("メモ(&M)", "MemoMenu",
             {C::AddMemo, C::EditMemo, C::DelMemo, separator, C::EditTemplate});
@@ -225,8 +236,8 @@ void TBroltMemoAppForm::BuildMenus() {
 
     puMainMenu = new QMenu(this);
     puMainMenu->setObjectName("puMainMenu");
-    for (const C item : {C::Copy, separator, C::AddMemo, C::EditMemo, C::DelMemo, separator,
-                         C::Find}) {
+    for (const C item :
+         {C::Copy, separator, C::AddMemo, C::EditMemo, C::DelMemo, separator, C::Find}) {
         if (item == separator) {
             puMainMenu->addSeparator();
         } else {
@@ -282,6 +293,10 @@ void TBroltMemoAppForm::BuildToolBar() {
 
     connect(edtSearch, &SearchField::Edited, browser, &MemoBrowser::TypingGoesOn);
     connect(edtSearch, &SearchField::SearchRequested, browser, &MemoBrowser::SearchAsTyped);
+    connect(edtSearch, &SearchField::Unsearchable, this, [this](const QString& why) {
+        browser->SearchAsTyped({});
+        statusBar()->showMessage("検索できません: " + why);
+    });
     connect(edtSearch, &SearchField::StepRequested, browser, &MemoBrowser::StepToHit);
     connect(edtSearch, &SearchField::EscapePressed, this, [this] {
         browser->ClearSearch();
@@ -289,17 +304,26 @@ void TBroltMemoAppForm::BuildToolBar() {
     });
     connect(tbtnHitsOnly, &QToolButton::toggled, browser, &MemoBrowser::SetHitsOnly);
     connect(browser, &MemoBrowser::HitsChanged, edtSearch, &SearchField::SetSearchInForce);
-    connect(browser, &MemoBrowser::SearchReplaced, edtSearch, [this](const std::string& text) {
-        edtSearch->ShowSearch(MemoToQString(text), text);
-    });
+    connect(browser, &MemoBrowser::SearchReplaced, edtSearch,
+            [this](const std::string& text) { edtSearch->ShowSearch(MemoToQString(text), text); });
 
-    // Ctrl+K from anywhere in the window, "/" from the list.
+    // Ctrl+K from anywhere in the window, "/" from the list; the tool bar
+    // shows, as nobody types into a field they cannot see.
     auto* focusSearch = new QAction(this);
     focusSearch->setObjectName("actFocusSearch");
     focusSearch->setShortcut(QKeySequence("Ctrl+K"));
     addAction(focusSearch);
-    connect(focusSearch, &QAction::triggered, edtSearch, &SearchField::FocusForTyping);
-    connect(browser, &MemoBrowser::SearchFieldRequested, edtSearch, &SearchField::FocusForTyping);
+    auto toSearch = [this] {
+        tbBasic->show();
+        edtSearch->FocusForTyping();
+    };
+    connect(focusSearch, &QAction::triggered, edtSearch, toSearch);
+    connect(browser, &MemoBrowser::SearchFieldRequested, edtSearch, toSearch);
+    connect(browser, &MemoBrowser::HitsEnded, this, [this](bool backward) {
+        statusBar()->showMessage(backward ? "これより前に該当するメモはありません"
+                                          : "これより後に該当するメモはありません",
+                                 kHintMs);
+    });
 }
 
 QWidget* TBroltMemoAppForm::ActiveControl() const {

@@ -93,8 +93,7 @@ void TBroltMemoAppForm::FormClose() {
     // the user from quitting.
     try {
         placement->Store(GetIniFile());
-        WriteWindowLayout(
-            {browser->ListWidth(), !tbBasic->isHidden(), !statusBar()->isHidden()});
+        WriteWindowLayout({browser->ListWidth(), !tbBasic->isHidden(), !statusBar()->isHidden()});
         recentFiles->WriteToIni(GetIniFile());
     } catch (const std::exception& e) {
         ShowException(e);

@@ -34,11 +34,10 @@ std::string ContentWithCrLf(std::string_view content) {
     return text;
 }
 
-QString WithCrLf(QString text) {
+QString WithLf(QString text) {
     text.replace("\r\n", "\n");
     text.replace(QChar::ParagraphSeparator, '\n');
     text.replace(QChar::LineSeparator, '\n');
-    text.replace("\n", "\r\n");
     return text;
 }
 

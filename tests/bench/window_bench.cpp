@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> select;
     for (int i = 0; i < 200; ++i) {
-        const int row = i % 2 ? anyRow(random) : std::min(window.Browser().SelectedRow() + 1, rows - 1);
+        const int row =
+            i % 2 ? anyRow(random) : std::min(window.Browser().SelectedRow() + 1, rows - 1);
         const Clock::time_point t = Clock::now();
         window.Browser().SelectRow(row);
         Paint(list);

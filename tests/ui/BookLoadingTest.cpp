@@ -168,8 +168,7 @@ TEST_F(BookLoadingTest, AnOpenDuringAReadReplacesIt) {
 TEST_F(BookLoadingTest, ClosingDuringAReadQuitsAndDropsTheBook) {
     StartWith(kBook);
     bool opened = false;
-    QObject::connect(&window->Flow(), &DocumentFlow::Opened,
-                     [&opened](bool) { opened = true; });
+    QObject::connect(&window->Flow(), &DocumentFlow::Opened, [&opened](bool) { opened = true; });
     window->Flow().Open(WriteBook("other.txt", kOther));
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
