@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 
 class DocumentFlow;
 class MemoBrowser;

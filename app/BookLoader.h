@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 
 class BookLoader : public QObject {
   public:

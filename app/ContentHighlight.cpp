@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "memo/MemoFormat.h"
 #include "memo/MemoSearch.h"
 #include "support/Cp932.h"
-#include "ui/MemoText.h"
 
 std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_view text,
                                         std::size_t limit) {
@@ -17,7 +17,7 @@ std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_vi
     }
     // The view shows the content with LF line breaks; the text holds no
     // line break, so it occurs there just as in the stored bytes.
-    const std::string shown = ContentWithLf(content);
+    const std::string shown = memo_format::ContentWithLf(content);
     const std::vector<std::size_t> offsets = FindOccurrences(shown, text);
     std::u16string decoded;
     cp932::DecodeInto(text, decoded);

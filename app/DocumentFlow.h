@@ -23,7 +23,7 @@
 #include <string>
 
 #include "app/BookLoader.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 
 class DiskWatch;
 class QWidget;

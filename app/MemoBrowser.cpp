@@ -13,7 +13,7 @@
 #include "app/ContentHighlight.h"
 #include "app/EntryListModel.h"
 #include "app/HeadwordView.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "ui/MemoText.h"
 #include "ui/UiSeam.h"
 

@@ -16,7 +16,7 @@
 
 #include "dialogs/DialogButtons.h"
 #include "dialogs/DialogFont.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "memo/MemoFormat.h"
 #include "support/Message.h"
 #include "ui/MemoText.h"
@@ -137,7 +137,7 @@ void TEditMemoDlg::FormShow() {
         headword = document->TemplateHeadword();
         text = document->TemplateContent();
     }
-    text = ContentWithLf(text);
+    text = memo_format::ContentWithLf(text);
     shownHeadword = MemoToQString(headword);
     shownContent = MemoToQString(text);
     loadedHeadword = std::move(headword);
@@ -213,13 +213,7 @@ bool TEditMemoDlg::FormCloseQuery() {
     }
 
     // Without a headword the first line of the content is the headword.
-    bool fromContent = false;
-    if (headword.empty()) {
-        const std::size_t end = text.find('\n');
-        headword = text.substr(0, end);
-        text.erase(0, end == std::string::npos ? end : end + 1);
-        fromContent = true;
-    }
+    const bool fromContent = memo_format::SplitHeadwordFromContent(headword, text);
     // A headword may begin with the template marker as long as another memo
     // comes first in the file; the template's headword always may.
     if (!templateMode && !memo_format::WritableWith(document->Data(), headword, entryWord)) {
@@ -231,11 +225,11 @@ bool TEditMemoDlg::FormCloseQuery() {
 
     // A taken headword gets a numbered suffix; the memo being edited keeps its own.
     if (headword != entryWord) {
-        headword = UniqueHeadword(document->Data(), headword);
+        headword = memo_format::UniqueHeadword(document->Data(), headword);
     }
 
     entryWord = std::move(headword);
-    content = ContentWithCrLf(text);
+    content = memo_format::ContentWithCrLf(text);
     return true;
 }
 

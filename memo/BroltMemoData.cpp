@@ -216,18 +216,6 @@ void BroltMemoData::Clear() {
     Changed();
 }
 
-std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword) {
-    std::string unique(headword);
-    for (int n = 2; data.Exists(unique); ++n) {
-        // Step by step: GCC 12 warns falsely (-Wrestrict) on a joined temporary.
-        unique.assign(headword);
-        unique += '(';
-        unique += std::to_string(n);
-        unique += ')';
-    }
-    return unique;
-}
-
 void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,
                                std::string&& tmplContent, std::string&& tail) {
     PrepareRetire(0, true);

@@ -153,8 +153,3 @@ class BroltMemoData {
     // Where memos go that snapshots may still read; expired when none may.
     mutable std::weak_ptr<Retired> retired;
 };
-
-// The headword for a memo that must not take the place of a stored one: the
-// headword itself when no memo has it, else the first of "headword(2)",
-// "headword(3)", ... that none has.
-std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword);

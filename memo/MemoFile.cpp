@@ -1,4 +1,5 @@
-// Writing memo files. The format's CR LF translation is done here, byte for
+// Writing memo files. The format's CR LF translation (every LF as CR LF:
+// memo_format::ContentWithCrLf's rule, MemoFormat.h) is done here, byte for
 // byte, not by a text-mode stream. The unread tail of the file read goes
 // back behind the last record, after one 0x1A, untranslated.
 
@@ -21,7 +22,8 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
-// Copies n bytes to `out`, every LF as CR LF; returns the end of the copy.
+// Copies n bytes to `out`, every LF as CR LF (memo_format::ContentWithCrLf,
+// without a string per text); returns the end of the copy.
 // `out` has room for 2 * n bytes. Eight bytes at a time while they hold no
 // LF: memo lines are short, so a memchr call per line would cost more.
 char* CopyWithCrLf(const char* s, std::size_t n, char* out) {

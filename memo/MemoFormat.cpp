@@ -4,6 +4,7 @@
 #include "support/Collation.h"
 #include "support/Cp932.h"
 #include "support/Message.h"
+#include "support/TextUtil.h"
 
 namespace memo_format {
 namespace {
@@ -71,6 +72,52 @@ std::string Reason(Flaw flaw) {
             return "行末以外の CR (U+000D) はメモファイルに保存できません。";
     }
     return {};
+}
+
+std::string ContentWithLf(std::string_view content) {
+    std::string text(content);
+    replace_all("\r\n", "\n", text);
+    return text;
+}
+
+std::string ContentWithCrLf(std::string_view content) {
+    std::string text(content);
+    replace_all("\n", "\r\n", text);
+    return text;
+}
+
+std::string NormalizedContent(std::string_view text) {
+    std::string content = ContentWithLf(text);
+    // Trailing empty lines carry nothing; a text of empty lines only is no content.
+    while (content.ends_with('\n')) {
+        content.pop_back();
+    }
+    if (!content.empty()) {
+        content.push_back('\n');
+    }
+    return content;
+}
+
+bool SplitHeadwordFromContent(std::string& headword, std::string& content) {
+    if (!headword.empty()) {
+        return false;
+    }
+    const std::size_t end = content.find('\n');
+    headword = content.substr(0, end);
+    content.erase(0, end == std::string::npos ? end : end + 1);
+    return true;
+}
+
+std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword) {
+    std::string unique(headword);
+    for (int n = 2; data.Exists(unique); ++n) {
+        // Step by step: GCC 12 warns falsely (-Wrestrict) on a joined temporary.
+        unique.assign(headword);
+        unique += '(';
+        unique += std::to_string(n);
+        unique += ')';
+    }
+    return unique;
 }
 
 std::size_t MemoReadAsTemplate(const BroltMemoData& data) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// What a memo file can hold, and why not: the one place that knows the
-// format's limits. The writer, the document, the edit dialog and bmemo ask
-// here instead of knowing the rules themselves.
+// What a memo file can hold, and why not, and how texts take its form: the
+// one place that knows the format's rules. The reader and writer, the
+// document, the edit dialog, the window and bmemo ask here instead of knowing
+// the rules themselves.
 //
 // A file is records separated by empty lines: a record's first line is its
 // headword, its further lines the content. A first record whose line begins
@@ -53,6 +54,39 @@ Check CheckContent(std::string_view content);
 
 // The refusal text for a flaw, in the program's language.
 std::string Reason(Flaw flaw);
+
+// ---- A content's line ends ----
+//
+// A content is lines. Read from a file, each ends in LF; from the edit
+// dialog, CR LF stands between them and the last has none unless the user
+// typed one. Both forms live in the store side by side, and every user of
+// content takes both. The writer writes every LF as CR LF (ContentWithCrLf's
+// rule; MemoFile.cpp's CopyWithCrLf does it byte by byte): so content held
+// with CR LF goes to disk as CR CR LF and reads back with LF. CR and LF are
+// never trail bytes of CP932, so these rules work on the bytes.
+
+// Every CR LF as LF: content as a widget shows it.
+std::string ContentWithLf(std::string_view content);
+// Every LF as CR LF, a CR already before it kept: the edit dialog's result
+// from content with LF line ends.
+std::string ContentWithCrLf(std::string_view content);
+// Text given as lines (bmemo's standard input) as a content: CR LF as LF,
+// the last line ended with LF, and the empty lines at the end dropped, as the
+// file could not keep them. For a text that CheckContent finds no CR in
+// other than before an LF.
+std::string NormalizedContent(std::string_view text);
+
+// ---- Entering a memo ----
+
+// A memo entered without a headword takes the first line of its content (LF
+// line ends) as its headword; the content keeps the lines after it. Does
+// nothing and returns false when `headword` is not empty.
+bool SplitHeadwordFromContent(std::string& headword, std::string& content);
+// The headword for a memo that must not take the place of a stored one: the
+// headword itself when no memo has it, else the first of "headword(2)",
+// "headword(3)", ... that none has. For a new memo whose headword is taken,
+// and for the other side's version in a merge.
+std::string UniqueHeadword(const BroltMemoData& data, std::string_view headword);
 
 // A book whose memos all begin with the template marker cannot be written:
 // the first of them would be read back as the template. The position of that

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <utility>
 
+#include "memo/MemoFormat.h"
 #include "support/Collation.h"
 #include "support/Cp932.h"
 
@@ -259,7 +260,7 @@ MergeReport ApplyMerge(const MemoChanges& ours, const MemoChanges& theirChanges,
     // Numbered once everything else is in place, so that no later change
     // takes the name.
     for (KeptBeside& kept : beside) {
-        std::string headword = UniqueHeadword(theirs, kept.headword);
+        std::string headword = memo_format::UniqueHeadword(theirs, kept.headword);
         theirs.SetMemo(headword, kept.content);
         report.conflicts[kept.conflict].theirsHeadword = std::move(headword);
     }

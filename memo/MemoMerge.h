@@ -11,10 +11,10 @@
 // - the same on both sides (both deleted included): that version;
 // - changed differently on both sides: a conflict, resolved by the choice.
 //   Keeping both (the safe choice) keeps ours under its headword and theirs
-//   under a new numbered headword (UniqueHeadword); where one side deleted
-//   the memo and the other changed it, the changed one stays. For the
-//   template, ours stays the template and theirs becomes a memo named after
-//   its headword.
+//   under a new numbered headword (memo_format::UniqueHeadword); where one
+//   side deleted the memo and the other changed it, the changed one stays.
+//   For the template, ours stays the template and theirs becomes a memo
+//   named after its headword.
 // The unread tail (the bytes after the file's 0x1A) is one more such value;
 // keeping both of two different tails keeps ours followed by theirs.
 //

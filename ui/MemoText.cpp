@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "support/TextUtil.h"
+#include "memo/MemoFormat.h"
 
 namespace {
 
@@ -19,26 +19,16 @@ QString MemoToQString(std::string_view text) {
 }
 
 QString ContentToQString(std::string_view content) {
-    return MemoToQString(ContentWithLf(content));
-}
-
-std::string ContentWithLf(std::string_view content) {
-    std::string text(content);
-    replace_all("\r\n", "\n", text);  // LF is never a trail byte
-    return text;
-}
-
-std::string ContentWithCrLf(std::string_view content) {
-    std::string text(content);
-    replace_all("\n", "\r\n", text);
-    return text;
+    return MemoToQString(memo_format::ContentWithLf(content));
 }
 
 QString WithLf(QString text) {
-    text.replace("\r\n", "\n");
-    text.replace(QChar::ParagraphSeparator, '\n');
-    text.replace(QChar::LineSeparator, '\n');
-    return text;
+    text.replace(QChar::ParagraphSeparator, '
+');
+    text.replace(QChar::LineSeparator, '
+');
+    // UTF-8 keeps CR and LF as the bytes the format's rule looks for.
+    return QString::fromStdString(memo_format::ContentWithLf(text.toStdString()));
 }
 
 bool QStringToMemo(const QString& text, std::string& out, cp932::Unencodable* bad) {

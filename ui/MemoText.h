@@ -1,10 +1,9 @@
 #pragma once
 
 // Memo texts (CP932 byte strings) to and from the Unicode of the widgets,
-// always through the program's one codec; and the one place where their
-// line breaks change form. A memo's content breaks lines with LF (as read
-// from a file) or CR LF (as entered in the edit dialog); the widgets want LF,
-// the clipboard and the edit dialog's result CR LF.
+// always through the program's one codec. A memo's content breaks lines with
+// LF (as read from a file) or CR LF (as entered in the edit dialog); the
+// widgets want LF, the clipboard CR LF, by the format's rules (MemoFormat.h).
 
 #include <QString>
 
@@ -18,9 +17,6 @@ QString MemoToQString(std::string_view text);
 // A content for a widget: its line breaks as LF.
 QString ContentToQString(std::string_view content);
 
-// A content's bytes with every CR LF as LF, and the reverse.
-std::string ContentWithLf(std::string_view content);
-std::string ContentWithCrLf(std::string_view content);
 // Every line break of a widget's text (LF, CR LF or the paragraph and line
 // separators a text cursor gives) as LF, as text on this system breaks lines
 // (the clipboard's).

@@ -47,9 +47,9 @@
 #include <string>
 #include <vector>
 
+#include "document/BroltMemoDoc.h"
 #include "memo/BookLock.h"
 #include "memo/BroltMemoData.h"
-#include "memo/BroltMemoDoc.h"
 #include "memo/MemoMerge.h"
 #include "memo/MemoSnapshot.h"
 #include "memo/SafeSave.h"

@@ -46,7 +46,7 @@
 #include "app/MemoBrowser.h"
 #include "app/SearchField.h"
 #include "app/Startup.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "support/Cp932.h"
 #include "ui/Settings.h"
 

@@ -11,7 +11,7 @@
 #include "DocState.h"
 #include "RunBmemo.h"
 #include "TestSupport.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "DocState.h"
 #include "RunBmemo.h"
 #include "TestSupport.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "support/FileError.h"
 #include "support/Message.h"
 

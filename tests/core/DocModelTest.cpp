@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "support/Collation.h"
 #include "support/Message.h"
 

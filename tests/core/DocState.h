@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 
 struct DocState {
     std::vector<std::pair<std::string, std::string>> memos;  // store order

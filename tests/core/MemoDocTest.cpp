@@ -1,4 +1,4 @@
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
+#include "memo/MemoFormat.h"
 
 namespace {
 
@@ -355,9 +356,9 @@ TEST(MemoMerge, ConflictChoices) {
 
 TEST(MemoMerge, UniqueHeadwordNumbersTakenOnes) {
     auto data = Store({kT, {{"a", "\n"}, {"a(2)", "\n"}, {"a(4)", "\n"}, {kNec, "\n"}}});
-    EXPECT_EQ(UniqueHeadword(*data, "b"), "b");
-    EXPECT_EQ(UniqueHeadword(*data, "a"), "a(3)");
-    EXPECT_EQ(UniqueHeadword(*data, kIbm), kIbm + "(2)");  // taken by its twin
+    EXPECT_EQ(memo_format::UniqueHeadword(*data, "b"), "b");
+    EXPECT_EQ(memo_format::UniqueHeadword(*data, "a"), "a(3)");
+    EXPECT_EQ(memo_format::UniqueHeadword(*data, kIbm), kIbm + "(2)");  // taken by its twin
 }
 
 // The change set the document derives from its history (commands, undo,

@@ -15,8 +15,8 @@
 
 #include "AllocFailure.h"
 #include "TestSupport.h"
+#include "document/BroltMemoDoc.h"
 #include "memo/BroltMemoData.h"
-#include "memo/BroltMemoDoc.h"
 #include "memo/MemoSnapshot.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "AllocFailure.h"
 #include "DocState.h"
 #include "TestSupport.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "memo/SafeSave.h"
 #include "support/FileError.h"
 #include "support/Message.h"

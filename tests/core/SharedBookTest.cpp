@@ -18,7 +18,7 @@
 
 #include "DocState.h"
 #include "TestSupport.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "memo/SafeSave.h"
 #include "support/FileVersion.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "dialogs/BmDEdit.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "support/Cp932.h"
 #include "support/Message.h"
 #include "tests/ui/ScriptedSeam.h"

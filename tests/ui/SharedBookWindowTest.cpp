@@ -15,7 +15,7 @@
 #include <map>
 
 #include "app/MergeTexts.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "tests/ui/MainWindowFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <ostream>
 
+#include "document/BroltMemoDoc.h"
 #include "memo/BookLock.h"
-#include "memo/BroltMemoDoc.h"
 #include "memo/MemoMerge.h"
 #include "memo/SafeSave.h"
 #include "support/Cp932.h"

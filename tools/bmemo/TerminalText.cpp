@@ -65,23 +65,8 @@ std::string TerminalText::ContentFromInput(std::string_view input) const {
         check && check.flaw != memo_format::Flaw::EmptyLine) {
         RefuseContent(text, check);
     }
-    std::string content;
-    content.reserve(text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {  // every CR stands before an LF by now
-            content.push_back(text[i]);
-        }
-    }
-    if (!content.empty() && content.back() != '\n') {
-        content.push_back('\n');
-    }
-    // Trailing empty lines carry nothing, and the file could not keep them.
-    while (content.size() >= 2 && content.ends_with("\n\n")) {
-        content.pop_back();
-    }
-    if (content == "\n") {
-        content.clear();
-    }
+    // Every CR stands before an LF by now.
+    std::string content = memo_format::NormalizedContent(text);
     if (const memo_format::Check check = memo_format::CheckContent(content)) {
         RefuseContent(content, check);
     }

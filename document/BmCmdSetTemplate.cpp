@@ -1,6 +1,6 @@
-#include "command/BmCmdSetTemplate.h"
+#include "document/BmCmdSetTemplate.h"
 
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "memo/MemoMerge.h"
 
 BmCmdSetTemplate::BmCmdSetTemplate(BroltMemoDoc* doc, std::string_view headword,

@@ -1,11 +1,11 @@
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 
 #include <filesystem>
 #include <stdexcept>
 
-#include "command/BmCmdDeleteMemo.h"
-#include "command/BmCmdSetMemo.h"
-#include "command/BmCmdSetTemplate.h"
+#include "document/BmCmdDeleteMemo.h"
+#include "document/BmCmdSetMemo.h"
+#include "document/BmCmdSetTemplate.h"
 #include "memo/BookLock.h"
 #include "memo/SafeSave.h"
 #include "support/OsError.h"

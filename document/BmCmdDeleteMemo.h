@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "command/BmCommand.h"
+#include "document/BmCommand.h"
 
 // Deletes a memo; undo puts it back with the content it had.
 class BmCmdDeleteMemo : public BmCommand {

@@ -1,6 +1,6 @@
-#include "command/BmCommand.h"
+#include "document/BmCommand.h"
 
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 
 BmCommand::BmCommand(BroltMemoDoc* doc) : BmCmdBase(doc), savedModified(doc->GetModified()) {}
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "command/BmCommand.h"
+#include "document/BmCommand.h"
 
 // Replaces the template; leaves the headword to select alone.
 class BmCmdSetTemplate : public BmCommand {

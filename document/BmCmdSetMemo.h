@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "command/BmCommand.h"
+#include "document/BmCommand.h"
 
 // Adds a memo, or replaces the content of an existing one.
 class BmCmdSetMemo : public BmCommand {

@@ -1,6 +1,6 @@
-#include "command/BmCmdDeleteMemo.h"
+#include "document/BmCmdDeleteMemo.h"
 
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "memo/MemoMerge.h"
 
 BmCmdDeleteMemo::BmCmdDeleteMemo(BroltMemoDoc* doc, std::string_view hw)

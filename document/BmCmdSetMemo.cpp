@@ -1,6 +1,6 @@
-#include "command/BmCmdSetMemo.h"
+#include "document/BmCmdSetMemo.h"
 
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "memo/MemoMerge.h"
 
 BmCmdSetMemo::BmCmdSetMemo(BroltMemoDoc* doc, std::string_view hw, std::string_view text)
