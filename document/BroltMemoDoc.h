@@ -132,6 +132,8 @@ class BroltMemoDoc {
     // The book's file may not be written (see IsReadOnlyBook), as found when
     // it was opened or saved.
     bool ReadOnly() const { return readOnly; }
+    // Looks again whether the file may be written (its mode may have changed).
+    void RefreshReadOnly();
 
     // The backup name of a memo file: memo.txt -> memo.bak, notes -> notes.bak.
     static std::string BackupName(const std::string& path);
