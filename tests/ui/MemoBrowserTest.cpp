@@ -16,7 +16,7 @@
 #include "app/EntryListModel.h"
 #include "app/HeadwordView.h"
 #include "app/MemoBrowser.h"
-#include "memo/BroltMemoDoc.h"
+#include "document/BroltMemoDoc.h"
 #include "support/Cp932.h"
 #include "tests/ui/ScriptedSeam.h"
 
