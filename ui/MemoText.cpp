@@ -23,10 +23,8 @@ QString ContentToQString(std::string_view content) {
 }
 
 QString WithLf(QString text) {
-    text.replace(QChar::ParagraphSeparator, '
-');
-    text.replace(QChar::LineSeparator, '
-');
+    text.replace(QChar::ParagraphSeparator, '\n');
+    text.replace(QChar::LineSeparator, '\n');
     // UTF-8 keeps CR and LF as the bytes the format's rule looks for.
     return QString::fromStdString(memo_format::ContentWithLf(text.toStdString()));
 }
