@@ -156,9 +156,6 @@ class BroltMemoDoc {
 
     bool Exists(std::string_view headword) const { return data.Exists(headword); }
     std::string_view Content(std::string_view headword) const { return data.Content(headword); }
-    bool FindMemos(std::string_view text, std::vector<std::string>& headwords) const {
-        return data.FindMemos(text, headwords);
-    }
     const std::string& TemplateHeadword() const { return data.TemplateHeadword(); }
     const std::string& TemplateContent() const { return data.TemplateContent(); }
 

@@ -184,7 +184,7 @@ void Find(Context& c, const Arguments& a) {
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
     std::vector<std::string> hits;
-    doc.FindMemos(c.text.FromTerminal(a[1], Say(Text::SearchText)), hits);
+    doc.Data().FindMemos(c.text.FromTerminal(a[1], Say(Text::SearchText)), hits);
     for (const std::string& headword : hits) {
         c.out << c.text.ToTerminal(headword) << '\n';
     }
