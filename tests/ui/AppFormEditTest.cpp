@@ -277,13 +277,14 @@ TEST_F(MainWindowTest, AddSelectsTheNewMemoAtItsPlace) {
     RunEditDialog("actAddMemo", "みかん", "黄色い。\n冬の果物。");
     EXPECT_EQ(Rows(), 4);
     EXPECT_EQ(Selected(), "みかん");
-    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("黄色い。\r\n冬の果物。"));
-    EXPECT_EQ(Content()->toPlainText(), "黄色い。\n冬の果物。");
+    // Every stored line ends with its break, the last one too.
+    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("黄色い。\r\n冬の果物。\r\n"));
+    EXPECT_EQ(Content()->toPlainText(), "黄色い。\n冬の果物。\n");
     // Editing keeps the headword: one command replaces the content.
     RunEditDialog("actEditMemo", "みかん", "酸っぱい。");
-    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("酸っぱい。"));
+    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("酸っぱい。\r\n"));
     Run("actUndo");
-    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("黄色い。\r\n冬の果物。"));
+    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("黄色い。\r\n冬の果物。\r\n"));
     EXPECT_EQ(Selected(), "みかん");
 }
 
@@ -334,7 +335,7 @@ TEST_F(MainWindowTest, TemplateEditAndUndoLeaveTheListAsItWas) {
     const std::vector<std::string> before = Headwords();
     RunEditDialog("EditTemplateItem", "日付", "天気:");
     EXPECT_EQ(w.Document().TemplateHeadword(), Cp("日付"));
-    EXPECT_EQ(w.Document().TemplateContent(), Cp("天気:"));
+    EXPECT_EQ(w.Document().TemplateContent(), Cp("天気:\r\n"));
     EXPECT_EQ(Headwords(), before);
     EXPECT_EQ(Selected(), "apple");
     Run("actUndo");
