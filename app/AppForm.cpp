@@ -12,8 +12,12 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 #include "app/DocumentFlow.h"
 #include "app/MemoBrowser.h"
@@ -27,6 +31,9 @@ namespace {
 // The designed client area (below the menu bar).
 constexpr int kClientWidth = 472;
 constexpr int kClientHeight = 318;
+// Room beside the tool bar's own width, so that the search field is not
+// squeezed to its least.
+constexpr int kToolBarRoom = 80;
 // How long the status bar tells that the book was read again.
 constexpr int kReloadedNoticeMs = 15000;
 }  // namespace
@@ -47,7 +54,14 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent)
     BuildMenus();
     BuildWidgets();
     BuildToolBar();
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // The designed size where nothing is stored, wide enough for the whole
+    // tool bar, within the screen.
+    QSize first(std::max(kClientWidth, tbBasic->sizeHint().width() + kToolBarRoom),
+                kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        first = first.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    resize(first);
 
     // The enabled states follow what they depend on, as it changes.
     memoDoc.SetChangeListener([this] {
@@ -132,6 +146,8 @@ void TBroltMemoAppForm::BuildWidgets() {
     });
     connect(flow, &DocumentFlow::Replacing, browser, &MemoBrowser::KeepSelection);
     connect(flow, &DocumentFlow::Replaced, browser, &MemoBrowser::ShowKeptSelection);
+    connect(flow, &DocumentFlow::Said, this,
+            [this](const QString& text) { statusBar()->showMessage(text, kReloadedNoticeMs); });
     connect(flow, &DocumentFlow::Reloaded, this, [this] {
         statusBar()->showMessage("ディスク上で変更されたため読み込み直しました", kReloadedNoticeMs);
     });

@@ -35,6 +35,11 @@ struct TBroltMemoAppForm::ActionRow {
     void (*run)(TBroltMemoAppForm&);
 };
 
+namespace {
+// How long a word in the status bar stays.
+constexpr int kHintMs = 5000;
+}  // namespace
+
 const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable() {
     using W = TBroltMemoAppForm;
     using C = Command;
@@ -96,7 +101,7 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
         {ActionRow::Action, C::DelMemo, "actDelMemo", "削除(&D)...", "削除", "メモを削除する",
          "delete-memo", "Del", selected, nullptr, [](W& w) { w.actDelMemoExecute(); }},
         {ActionRow::Action, C::OpenStr, "actOpenStr", "選択文字列を開く(&O)", "選択文字列を開く",
-         "選択されている文字列をシェルの機能で開く", "open-string", "",
+         "選択されている文字列をシェルの機能で開く", "open-string", "Ctrl+Shift+O",
          [](const W& w) { return w.browser->HasSelectedText(); }, nullptr,
          [](W& w) { w.actOpenStrExecute(); }},
 
@@ -175,6 +180,14 @@ void TBroltMemoAppForm::CreateActions() {
             action->setIcon(QIcon(QString(":/icons/%1.svg").arg(row.icon)));
         }
         action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(row.shortcuts)));
+        if (action->shortcuts().size() > 1) {
+            // A menu shows one shortcut of its own accord; this one has more.
+            QStringList keys;
+            for (const QKeySequence& key : action->shortcuts()) {
+                keys << key.toString(QKeySequence::NativeText);
+            }
+            action->setText(action->text() + '\t' + keys.join(", "));
+        }
         action->setCheckable(row.checked != nullptr);
         // Shortcuts work with the tool bar hidden and the menus closed.
         if (!action->shortcut().isEmpty() || row.kind == ActionRow::Action) {
@@ -280,6 +293,10 @@ void TBroltMemoAppForm::BuildToolBar() {
 
     connect(edtSearch, &SearchField::Edited, browser, &MemoBrowser::TypingGoesOn);
     connect(edtSearch, &SearchField::SearchRequested, browser, &MemoBrowser::SearchAsTyped);
+    connect(edtSearch, &SearchField::Unsearchable, this, [this](const QString& why) {
+        browser->SearchAsTyped({});
+        statusBar()->showMessage("検索できません: " + why);
+    });
     connect(edtSearch, &SearchField::StepRequested, browser, &MemoBrowser::StepToHit);
     connect(edtSearch, &SearchField::EscapePressed, this, [this] {
         browser->ClearSearch();
@@ -290,13 +307,23 @@ void TBroltMemoAppForm::BuildToolBar() {
     connect(browser, &MemoBrowser::SearchReplaced, edtSearch,
             [this](const std::string& text) { edtSearch->ShowSearch(MemoToQString(text), text); });
 
-    // Ctrl+K from anywhere in the window, "/" from the list.
+    // Ctrl+K from anywhere in the window, "/" from the list; the tool bar
+    // shows, as nobody types into a field they cannot see.
     auto* focusSearch = new QAction(this);
     focusSearch->setObjectName("actFocusSearch");
     focusSearch->setShortcut(QKeySequence("Ctrl+K"));
     addAction(focusSearch);
-    connect(focusSearch, &QAction::triggered, edtSearch, &SearchField::FocusForTyping);
-    connect(browser, &MemoBrowser::SearchFieldRequested, edtSearch, &SearchField::FocusForTyping);
+    auto toSearch = [this] {
+        tbBasic->show();
+        edtSearch->FocusForTyping();
+    };
+    connect(focusSearch, &QAction::triggered, edtSearch, toSearch);
+    connect(browser, &MemoBrowser::SearchFieldRequested, edtSearch, toSearch);
+    connect(browser, &MemoBrowser::HitsEnded, this, [this](bool backward) {
+        statusBar()->showMessage(backward ? "これより前に該当するメモはありません"
+                                          : "これより後に該当するメモはありません",
+                                 kHintMs);
+    });
 }
 
 QWidget* TBroltMemoAppForm::ActiveControl() const {

@@ -26,6 +26,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/PathName.h"
 #include "ui/Settings.h"
+#include "ui/ShellOpen.h"
 
 void TBroltMemoAppForm::actNewExecute() {
     if (flow->MayDiscard(DiscardFor::Replace)) {
@@ -171,10 +172,13 @@ void TBroltMemoAppForm::actOpenStrExecute() {
             MB_ICONEXCLAMATION);
         return;
     }
-    const QString target = MemoToQString(SelectedStringToOpen(selection));
+    const QString target = DesktopTarget(MemoToQString(SelectedStringToOpen(selection)));
     QString error;
     if (!Seam().ShellOpen(this, target, &error)) {
-        ShowMessageText(error, MB_ICONEXCLAMATION);
+        // The opener's own words go beneath, as the system's reason.
+        const QString shown = target.size() > 200 ? target.left(200) + "…" : target;
+        ShowMessageText(QString("「%1」を開けませんでした。").arg(shown), MB_ICONEXCLAMATION,
+                        error);
     }
 }
 

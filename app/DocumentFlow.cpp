@@ -241,9 +241,13 @@ SaveResult DocumentFlow::SaveOwnFile(bool nameChosen) {
             case BroltMemoDoc::SaveStatus::Merged:
                 emit Replaced();
                 Saved(path);
-                ShowMessageText(
-                    MergedText(ShownName(path)), MB_ICONINFORMATION,
-                    MergedDetails(outcome.merge, choice.value_or(ConflictChoice::KeepBoth)));
+                if (choice) {
+                    // The question told what comes of it: one box is enough.
+                    emit Said(MergedText(ShownName(path)));
+                } else {
+                    ShowMessageText(MergedText(ShownName(path)), MB_ICONINFORMATION,
+                                    MergedDetails(outcome.merge, ConflictChoice::KeepBoth));
+                }
                 return SaveResult::Saved;
             case BroltMemoDoc::SaveStatus::Conflicts: {
                 // Keeping both is the default: Enter loses nobody's text.
@@ -371,6 +375,8 @@ void DocumentFlow::LookAtDisk() {
         return;
     }
     Running running(busy);
+    // A chmod shows at once, whatever else the look finds.
+    document.RefreshReadOnly();
     DiskState state = DiskState::Changed;
     try {
         state = document.CheckDisk();

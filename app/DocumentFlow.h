@@ -124,6 +124,8 @@ class DocumentFlow : public QObject {
     void Replaced();
     // Read again quietly after another program changed it.
     void Reloaded();
+    // A word for the status bar, where a box would be one too many.
+    void Said(const QString& text);
     // The file's state as the status bar shows it changed (Notice).
     void FileStateChanged();
 

@@ -187,12 +187,12 @@ QString MemoBrowser::SelectedMemoText() const {
     if (row < 0) {
         return {};
     }
-    return WithCrLf(MemoToQString(model->HeadwordAt(row)) + '\n' +
-                    MemoToQString(document.Data().ContentAt(static_cast<std::size_t>(row))));
+    return WithLf(MemoToQString(model->HeadwordAt(row)) + '\n' +
+                  ContentToQString(document.Data().ContentAt(static_cast<std::size_t>(row))));
 }
 
 QString MemoBrowser::SelectedText() const {
-    return WithCrLf(content->textCursor().selectedText());
+    return WithLf(content->textCursor().selectedText());
 }
 
 bool MemoBrowser::HasSelectedText() const {
@@ -241,7 +241,7 @@ void MemoBrowser::RerunSearch() {
     MarkHits(false);
 }
 
-void MemoBrowser::MarkHits(bool selectFirst) {
+void MemoBrowser::MarkHits(bool selectFirst, bool keepWithoutHits) {
     // With only the hits shown, new hits are new rows.
     const int kept = SelectedRow();
     if (model->Refilter()) {
@@ -254,7 +254,7 @@ void MemoBrowser::MarkHits(bool selectFirst) {
         const int first = search.RowFrom(document.Data(), model->StoreRows(), 0, false);
         if (first >= 0) {
             SelectRow(first);
-        } else {
+        } else if (!keepWithoutHits) {
             list->selectionModel()->clearSelection();
         }
     }
@@ -269,25 +269,42 @@ void MemoBrowser::StepToHit(bool backward) {
     const int from = selected >= 0 ? selected + (backward ? -1 : 1) : 0;
     const int found = search.RowFrom(document.Data(), model->StoreRows(), from, backward);
     if (found < 0) {
-        Seam().Beep();  // the selection stays
+        Seam().Beep();  // the selection stays; silent on many desktops, so also told
+        emit HitsEnded(backward);
         return;
     }
     SelectRow(found);
 }
 
 void MemoBrowser::ClearSearch() {
+    DropSearch();
+    emit SearchReplaced({});
+}
+
+void MemoBrowser::DropSearch() {
     typedSearch->Cancel();
     SearchHits::Found released;
     search.Clear(&released);
     typedSearch->Dispose(std::move(released));
     MarkHits(false);
-    emit SearchReplaced({});
 }
 
 void MemoBrowser::Reselect(int kept) {
+    // A memo that only-the-hits hid comes back once it is shown again (the
+    // search ended, or found it).
+    if (kept < 0 && !hiddenSelection.empty()) {
+        const std::size_t at = document.Data().IndexOf(hiddenSelection);
+        if (at != BroltMemoData::npos && model->ViewRow(static_cast<int>(at)) >= 0) {
+            kept = static_cast<int>(at);
+        }
+    }
     if (kept >= 0 && model->ViewRow(kept) >= 0) {
+        hiddenSelection.clear();
         SelectRow(kept);
     } else {
+        if (kept >= 0) {
+            hiddenSelection = model->HeadwordAt(kept);
+        }
         ShowSelectedMemo();  // nothing is selected after a reset
     }
     TellPosition();
@@ -304,7 +321,7 @@ void MemoBrowser::SearchAsTyped(const std::string& text) {
         return;  // on its way, or in force already
     }
     if (text.empty()) {
-        ClearSearch();
+        DropSearch();
         return;
     }
     typedSearch->Start(document.Data().Snapshot(), text);
@@ -320,7 +337,8 @@ void MemoBrowser::TypedSearchFound(SearchHits::Found&& found) {
         typedSearch->Start(document.Data().Snapshot(), found.text);
     } else {
         search.Adopt(found);
-        MarkHits(true);
+        // Nothing found: the memo being read stays.
+        MarkHits(true, true);
     }
     typedSearch->Dispose(std::move(found));
 }
@@ -345,6 +363,15 @@ void MemoBrowser::SetListWidth(int width, int whole) {
 bool MemoBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // With nothing selected, the first row is current but not selected:
+        // Down would go to the second. As in a tree view, Down, Home and
+        // Space select the first memo then.
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Home ||
+             key->key() == Qt::Key_Space) &&
+            Plain(key) && SelectedRow() < 0 && model->rowCount() > 0) {
+            SelectRow(model->StoreRow(0));
+            return true;
+        }
         // "/" goes to the search field, as in many a list.
         if (key->key() == Qt::Key_Slash && Plain(key)) {
             emit SearchFieldRequested();

@@ -53,10 +53,10 @@ class MemoBrowser : public QWidget {
     // Selects the memo of store row `row`; nothing for -1 or a row the list
     // does not show.
     void SelectRow(int row);
-    // The selected memo's headword and content as the clipboard takes them;
-    // empty when nothing is selected.
+    // The selected memo's headword and content, lines broken by LF as text
+    // on this system is; empty when nothing is selected.
     QString SelectedMemoText() const;
-    // The text selected in the content view.
+    // The text selected in the content view, lines broken by LF.
     QString SelectedText() const;
     bool HasSelectedText() const;
     void SelectAllText();
@@ -74,7 +74,9 @@ class MemoBrowser : public QWidget {
     // Shows every memo, or only the hits of the search in force.
     void SetHitsOnly(bool on);
     // The search field's text, searched on another thread; an empty text
-    // ends the search. TypingGoesOn drops a search its text made stale.
+    // ends the search (the field keeps its text: it may be one that could
+    // not be searched). A search that finds nothing keeps the memo being
+    // read. TypingGoesOn drops a search its text made stale.
     void SearchAsTyped(const std::string& text);
     void TypingGoesOn();
 
@@ -95,6 +97,8 @@ class MemoBrowser : public QWidget {
     void HitsChanged(const std::string& text, int count);
     // A search made here or cleared, not one the search field asked for.
     void SearchReplaced(const std::string& text);
+    // A step found no further hit that way (it beeped).
+    void HitsEnded(bool backward);
     // The user asks to edit the selected memo (double click, Enter).
     void EditRequested();
     // "/" in the list: the search field is wanted.
@@ -108,7 +112,10 @@ class MemoBrowser : public QWidget {
     void ShowSelectedMemo();
     // The marks, the hits-only rows and the memo's highlight follow the
     // search in force.
-    void MarkHits(bool selectFirst);
+    // `keepWithoutHits`: no hit leaves the selection as it is.
+    void MarkHits(bool selectFirst, bool keepWithoutHits = false);
+    // Ends the search without a word to the search field.
+    void DropSearch();
     // After the rows were reset: selects `kept` again where it is shown.
     void Reselect(int kept);
     void TypedSearchFound(SearchHits::Found&& found);
@@ -124,5 +131,7 @@ class MemoBrowser : public QWidget {
     QPlainTextEdit* content;
     bool refilling = false;    // the rows are being reset: no memo shown meanwhile
     std::string keptHeadword;  // see KeepSelection
+    // The memo selected before only-the-hits hid it, selected again when shown.
+    std::string hiddenSelection;
     std::string shownContent;  // the content shown, for its search marks
 };

@@ -144,6 +144,9 @@ QString ConflictQuestionDetails(const MergeReport& report) {
                     .arg(report.fromOurs)
                     .arg(report.fromTheirs);
     }
+    // Where each version goes when both are kept: no report follows the answer.
+    ConflictChoice both = ConflictChoice::KeepBoth;
+    text += "\n\n両方残すと:\n" + ConflictList(report, &both);
     return text;
 }
 

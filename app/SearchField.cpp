@@ -38,6 +38,8 @@ void SearchField::TextEdited() {
         pause.start();
     } else {
         pause.stop();
+        // What was found for the text before is no answer to this one.
+        emit Unsearchable(toolTip());
     }
 }
 

@@ -44,6 +44,8 @@ class SearchField : public QLineEdit {
     void Edited();
     // Search for `text` (CP932); an empty text ends the search.
     void SearchRequested(const std::string& text);
+    // The text typed cannot be searched, for the reason `why`.
+    void Unsearchable(const QString& why);
     void StepRequested(bool backward);
     void EscapePressed();
 

@@ -5,6 +5,7 @@
 #include "app/AppForm.h"
 #include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "memo/BroltMemoData.h"
 
 int main(int argc, char** argv) {
     // Answered on the terminal, also where there is no display.
@@ -23,5 +24,10 @@ int main(int argc, char** argv) {
     TBroltMemoAppForm window;
     window.FormCreate(files);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The system takes the book's memory back at once when the process ends;
+    // freeing a million memos one by one would keep it a second longer.
+    static auto* const left = new BroltMemoData;
+    window.Document().Data().Swap(*left);
+    return status;
 }

@@ -31,7 +31,13 @@ TAboutBox::TAboutBox(QWidget* owner)
         QIcon(":/icons/brolteck-memo.svg").pixmap(QSize(32, 32), devicePixelRatioF()));
     auto* ProductName = new QLabel("Brolteck/Memo", Panel1);
     ProductName->setObjectName("ProductName");
-    auto* Version = new QLabel("Version 2.1 Release 1", Panel1);
+    // The project's version in this box's own wording: 2.1.1 is
+    // "Version 2.1 Release 1".
+    auto* Version = new QLabel(QString("Version %1.%2 Release %3")
+                                   .arg(MEMO_VERSION_MAJOR)
+                                   .arg(MEMO_VERSION_MINOR)
+                                   .arg(MEMO_VERSION_PATCH),
+                               Panel1);
     Version->setObjectName("Version");
     auto* Copyright = new QLabel("Copyright © 2026 Brolteck", Panel1);
     Copyright->setObjectName("Copyright");

@@ -139,7 +139,10 @@ void TEditMemoDlg::FormShow() {
     }
     text = memo_format::ContentWithLf(text);
     shownHeadword = MemoToQString(headword);
-    shownContent = MemoToQString(text);
+    // Without its final line break: a line typed after the last one would
+    // otherwise follow an empty line, which the file cannot hold.
+    shownContent = MemoToQString(
+        std::string_view(text).substr(0, text.ends_with('\n') ? text.size() - 1 : text.size()));
     loadedHeadword = std::move(headword);
     loadedContent = std::move(text);
     edtEntryWord->setText(shownHeadword);
@@ -228,6 +231,11 @@ bool TEditMemoDlg::FormCloseQuery() {
         headword = memo_format::UniqueHeadword(document->Data(), headword);
     }
 
+    // Every line ends with its line break, the last one too, as a memo read
+    // from a file does.
+    if (!text.empty() && !text.ends_with('\n')) {
+        text += '\n';
+    }
     entryWord = std::move(headword);
     content = memo_format::ContentWithCrLf(text);
     return true;

@@ -82,6 +82,14 @@ std::size_t BroltMemoDoc::Reload(MemoLoadReport* report) {
     return Open(path, report);
 }
 
+void BroltMemoDoc::RefreshReadOnly() {
+    const bool now = !fileName.empty() && IsReadOnlyBook(fileName);
+    if (now != readOnly) {
+        Telling telling(*this);
+        readOnly = now;
+    }
+}
+
 void BroltMemoDoc::ResetState() {
     commands.Clear();
     modified = false;

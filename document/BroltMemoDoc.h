@@ -132,6 +132,8 @@ class BroltMemoDoc {
     // The book's file may not be written (see IsReadOnlyBook), as found when
     // it was opened or saved.
     bool ReadOnly() const { return readOnly; }
+    // Looks again whether the file may be written (its mode may have changed).
+    void RefreshReadOnly();
 
     // The backup name of a memo file: memo.txt -> memo.bak, notes -> notes.bak.
     static std::string BackupName(const std::string& path);
@@ -154,9 +156,6 @@ class BroltMemoDoc {
 
     bool Exists(std::string_view headword) const { return data.Exists(headword); }
     std::string_view Content(std::string_view headword) const { return data.Content(headword); }
-    bool FindMemos(std::string_view text, std::vector<std::string>& headwords) const {
-        return data.FindMemos(text, headwords);
-    }
     const std::string& TemplateHeadword() const { return data.TemplateHeadword(); }
     const std::string& TemplateContent() const { return data.TemplateContent(); }
 

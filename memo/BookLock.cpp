@@ -13,7 +13,6 @@
 #include "support/FileError.h"
 #include "support/LockFile.h"
 #include "support/Message.h"
-#include "support/OsError.h"
 #include "support/SiblingFiles.h"
 
 namespace {
@@ -81,26 +80,16 @@ void Keep(dev_t device, ino_t inode, const std::string& leaf, const std::string&
 // Why the lock file's lock could not be taken, as the refusal to save.
 file_error Refusal(const std::string& bookPath, const std::string& leaf,
                    const LockFileFailure& failure) {
-    const std::string& notSaved = Message(MessageId::NotSaved);
-    const std::string systemReason = "（" + os_error(failure.code).text + "）。";
     switch (failure.kind) {
         case LockFileFailure::Busy:
             break;
         case LockFileFailure::Unopenable:
-            return file_error(notSaved, bookPath,
-                              "同時の保存を防ぐロックファイル " + leaf +
-                                  " をこのフォルダーに作成できません" + systemReason,
-                              failure.code);
+            return file_error(MessageId::NotSaved, bookPath, FileProblem::LockFileUnopenable,
+                              failure.code, leaf);
         case LockFileFailure::NoLocks:
-            return file_error(notSaved, bookPath,
-                              "このファイルシステムはファイルのロックに対応していないため、"
-                              "同時の保存を防げません" +
-                                  systemReason,
-                              failure.code);
+            return file_error(MessageId::NotSaved, bookPath, FileProblem::NoLocks, failure.code);
     }
-    return file_error(notSaved, bookPath,
-                      "他のプログラムがこのメモファイルを保存しています。"
-                      "しばらくしてから、もう一度保存してください。");
+    return file_error(MessageId::NotSaved, bookPath, FileProblem::SaveRunning);
 }
 
 }  // namespace
@@ -122,7 +111,7 @@ BookLock::BookLock(const std::string& bookPath, std::chrono::milliseconds patien
         if (fd >= 0) {
             ::close(fd);
         }
-        throw file_error(Message(MessageId::NotSaved), bookPath, error);  // no folder to save in
+        throw file_error(MessageId::NotSaved, bookPath, error);  // no folder to save in
     }
     device = info.st_dev;
     inode = info.st_ino;
@@ -136,9 +125,7 @@ BookLock::BookLock(const std::string& bookPath, std::chrono::milliseconds patien
         } else {
             ::close(fd);
             if (error == EWOULDBLOCK) {
-                throw file_error(Message(MessageId::NotSaved), bookPath,
-                                 "他のプログラムがこのフォルダーのメモファイルを保存しています。"
-                                 "しばらくしてから、もう一度保存してください。");
+                throw file_error(MessageId::NotSaved, bookPath, FileProblem::FolderSaveRunning);
             }
             // No flock on this file system: the lock file tells.
         }

@@ -278,14 +278,14 @@ std::vector<off_t> StretchStarts(int fd, off_t first, off_t size, bool crLineEnd
 namespace {
 
 // What a path names when it is not a regular file, for the refusal.
-std::string NotARegularFile(mode_t mode) {
+FileProblem NotARegularFile(mode_t mode) {
     if (S_ISFIFO(mode)) {
-        return "名前付きパイプ (FIFO) です。メモファイルではありません。";
+        return FileProblem::NamedPipe;
     }
     if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "デバイスです。メモファイルではありません。";
+        return FileProblem::Device;
     }
-    return "通常のファイルではありません。";
+    return FileProblem::NotRegularFile;
 }
 
 // Opens a memo file for reading. A pipe or a device is refused at once:
@@ -293,28 +293,28 @@ std::string NotARegularFile(mode_t mode) {
 int OpenBook(const std::string& path) {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        throw file_error(Message(MessageId::FileAccessError), path,
+        throw file_error(MessageId::FileAccessError, path,
                          EISDIR);  // it opens, but cannot be read
     }
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        throw file_error(Message(MessageId::CannotOpen), path, NotARegularFile(info.st_mode));
+        throw file_error(MessageId::CannotOpen, path, NotARegularFile(info.st_mode));
     }
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        throw file_error(Message(MessageId::CannotOpen), path, errno);
+        throw file_error(MessageId::CannotOpen, path, errno);
     }
     // Checked again on what was opened: the name may have changed meanwhile.
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        throw file_error(Message(MessageId::CannotOpen), path, error);
+        throw file_error(MessageId::CannotOpen, path, error);
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw file_error(Message(MessageId::CannotOpen), path, NotARegularFile(info.st_mode));
+        throw file_error(MessageId::CannotOpen, path, NotARegularFile(info.st_mode));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -327,7 +327,7 @@ std::size_t ReadAt(int fd, char* buffer, std::size_t size, off_t at, const std::
         got = ::pread(fd, buffer, size, at);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        throw file_error(Message(MessageId::FileAccessError), path, errno);
+        throw file_error(MessageId::FileAccessError, path, errno);
     }
     return static_cast<std::size_t>(got);
 }
@@ -386,7 +386,7 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     FileDescriptor fd(OpenBook(path));
     struct stat info;
     if (::fstat(fd.get(), &info) != 0) {
-        throw file_error(Message(MessageId::FileAccessError), path, errno);
+        throw file_error(MessageId::FileAccessError, path, errno);
     }
     const bool crLineEnds = HasCrLineEnds(fd.get(), path);
 
@@ -396,7 +396,7 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     stats.crLineEnds = crLineEnds;
     off_t endMark = head.lines.EndMark();
     if (head.lines.Failed()) {
-        throw file_error(Message(MessageId::FileAccessError), path, head.lines.Error());
+        throw file_error(MessageId::FileAccessError, path, head.lines.Error());
     }
 
     // The memos, stretch by stretch on threads of their own; the first on
@@ -424,7 +424,7 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
     while (used < stretches.size()) {
         const StretchReader& s = *stretches[used++];
         if (s.lines.Failed()) {
-            throw file_error(Message(MessageId::FileAccessError), path, s.lines.Error());
+            throw file_error(MessageId::FileAccessError, path, s.lines.Error());
         }
         stats.records += s.stats.records;
         stats.duplicates += s.stats.duplicates;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "memo/BookLock.h"
 #include "memo/BroltMemoData.h"
@@ -26,14 +27,13 @@ std::string SaveTarget(const std::string& path) {
 }
 
 book_changed::book_changed(const std::string& path)
-    : file_error(Message(MessageId::NotSaved), path,
-                 "保存の間に、他のプログラムがこのファイルを変更しました。") {}
+    : file_error(MessageId::NotSaved, path, FileProblem::ChangedMeanwhile) {}
 
 book_mounted::book_mounted(const std::string& path)
-    : file_error(Message(MessageId::NotSaved), path,
-                 "このファイルは別の場所にマウントされているため（バインドマウントなど）、"
-                 "置き換えられません。別の名前で保存してください。",
-                 EBUSY) {}
+    : file_error(MessageId::NotSaved, path, FileProblem::Mounted, EBUSY) {}
+
+book_unwritable::book_unwritable(std::string headword)
+    : std::runtime_error(memo_format::UnwritableReason(headword)), headword_(std::move(headword)) {}
 
 namespace {
 
@@ -125,7 +125,9 @@ std::string WriteTemporary(const BroltMemoData& data, const std::string& target,
 
 // The backup step failed: message 9 or 10 and the system's error code.
 struct backup_error : std::runtime_error {
-    backup_error(MessageId id, int error) : std::runtime_error(Message(id)), code(error) {}
+    backup_error(MessageId which, int error)
+        : std::runtime_error(Message(which)), id(which), code(error) {}
+    MessageId id;
     int code;
 };
 
@@ -268,7 +270,7 @@ FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, boo
                          const FileVersion* expected) {
     if (const std::size_t first = memo_format::MemoReadAsTemplate(data);
         first != BroltMemoData::npos) {
-        throw std::runtime_error(memo_format::UnwritableReason(data.HeadwordAt(first)));
+        throw book_unwritable(std::string(data.HeadwordAt(first)));
     }
     // The names are formed before anything is written: once the new file is
     // in place, nothing may fail (running out of memory included).
@@ -278,15 +280,14 @@ FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, boo
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode)) {
-        throw file_error(Message(MessageId::NotSaved), target, EISDIR);
+        throw file_error(MessageId::NotSaved, target, EISDIR);
     }
     if (replacing && !S_ISREG(old.st_mode)) {
         // Renaming over a pipe or a device would replace the pipe or device itself.
-        throw file_error(Message(MessageId::NotSaved), target,
-                         "通常のファイルではありません（名前付きパイプ、デバイスなど）。");
+        throw file_error(MessageId::NotSaved, target, FileProblem::SpecialFile);
     }
     if (replacing && IsReadOnlyBook(target)) {
-        throw file_error(Message(MessageId::NotSaved), target, "このファイルは読み取り専用です。");
+        throw file_error(MessageId::NotSaved, target, FileProblem::ReadOnly);
     }
     std::string backup = makeBackup ? BackupName(target) : std::string();
     if (!backup.empty() && SameFile(backup, target)) {
@@ -307,9 +308,9 @@ FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, boo
             throw;
         }
     } catch (const os_error& e) {
-        throw file_error(Message(MessageId::NotSaved), target, e.code);
+        throw file_error(MessageId::NotSaved, target, e.code);
     } catch (const backup_error& e) {
-        throw file_error(e.what(), backup, e.code);
+        throw file_error(e.id, backup, e.code);
     }
     return written;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "support/FileError.h"
@@ -25,7 +26,7 @@ class BroltMemoData;
 // stands.
 //
 // Refused before anything is written: a book the file format cannot hold
-// (runtime_error naming the memo), a target that is not a regular file or is
+// (book_unwritable naming the memo), a target that is not a regular file or is
 // read-only (file_error with message 11). On failure the temporary file is
 // removed and nothing else changes: file_error with message 10 when the file
 // cannot be given the backup name (it is gone, say), message 9 when the old
@@ -54,6 +55,18 @@ class book_changed : public file_error {
 class book_mounted : public file_error {
   public:
     explicit book_mounted(const std::string& path);
+};
+
+// The book cannot be written: all its memos begin with the template marker,
+// and the first of them would read back as the template. what() is the
+// refusal; headword() names that memo (CP932).
+class book_unwritable : public std::runtime_error {
+  public:
+    explicit book_unwritable(std::string headword);
+    const std::string& headword() const noexcept { return headword_; }
+
+  private:
+    std::string headword_;
 };
 
 // The file a save of `path` writes: a symbolic link's final target, else the

@@ -10,11 +10,31 @@ packages=(
     libicu-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip xdg-utils fonts-ipafont-gothic
-    help2man desktop-file-utils appstream
+    help2man desktop-file-utils appstream locales
     # Japanese input methods for the end-to-end tests of typing through them
     dbus-daemon dbus-bin fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc
     "$@"
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+
+# The Japanese locale: the tests run the programs under it, and bmemo's
+# Japanese manual page is written under it (help2man needs it to exist).
+ensure_japanese_locale() {
+    if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+        return 0
+    fi
+    echo "Generating the locale ja_JP.UTF-8"
+    if grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+        $SUDO sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    elif ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+        echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+    $SUDO locale-gen --keep-existing
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,14 +44,12 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+    ensure_japanese_locale
     exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
-fi
 echo "Installing: ${missing[*]}"
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q \
     --no-install-recommends "${missing[@]}"
+ensure_japanese_locale

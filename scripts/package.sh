@@ -3,7 +3,8 @@
 # optimised build with Debian's hardening flags, installed under /usr by
 # cpack, its library dependencies found by dpkg-shlibdeps. Then lintian
 # checks it (an error fails the script), and the package's description,
-# files, size and lintian's report are printed.
+# files, size and lintian's report are printed. A package whose changelog,
+# metainfo or programs name another version than the project's is refused.
 #
 #   bash scripts/package.sh
 #   sudo apt install ./build/package/brolteck-memo_*.deb
@@ -32,6 +33,15 @@ cmake --build "$build"
 rm -f "$build"/brolteck-memo_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/brolteck-memo_*.deb)
+# One version: the package's is the project's; the changelog it ships, the
+# metainfo and both programs must say the same.
+bash tests/install/release_version_test.sh "$(dpkg-deb -f "$deb" Version)" \
+    resources/io.github.brolteck.Memo.metainfo.xml packaging/changelog \
+    "$build/tools/bmemo/bmemo" "$build/app/brolteck-memo" || {
+    echo "The versions differ: not packaged"
+    rm -f "$deb"
+    exit 1
+}
 
 echo
 dpkg-deb --info "$deb"

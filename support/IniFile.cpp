@@ -280,7 +280,11 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
             if (!file.lines.empty() && !file.lines.back().empty()) {
                 file.lines.emplace_back();
             }
-            file.lines.push_back("[" + std::string(section) + "]");
+            // Appended, not "[" + section: GCC 12 warns (-Wrestrict) about
+            // the inlined insert into the temporary.
+            std::string header = "[";
+            header.append(section).append("]");
+            file.lines.push_back(std::move(header));
             file.lines.push_back(std::move(line));
             file.finalEol = true;
         }

@@ -89,7 +89,11 @@ std::string SiblingStem(const std::string& path) {
     const std::string leaf = fs::path(path).filename().string();
     const std::size_t max = NameMax(DirectoryOf(path));
     const std::size_t room = max > kLongestTag + 2 ? max - kLongestTag - 1 : 1;
-    return "." + leaf.substr(0, CutBetweenCharacters(leaf, room));
+    // Appended, not "." + substr(): GCC 12 warns (-Wrestrict) about the
+    // inlined insert into the temporary.
+    std::string stem = ".";
+    stem.append(leaf, 0, CutBetweenCharacters(leaf, room));
+    return stem;
 }
 
 int CreateSibling(const std::string& path, const char* tag, mode_t mode, std::string& name) {

@@ -22,12 +22,11 @@ QString ContentToQString(std::string_view content) {
     return MemoToQString(memo_format::ContentWithLf(content));
 }
 
-QString WithCrLf(QString text) {
+QString WithLf(QString text) {
     text.replace(QChar::ParagraphSeparator, '\n');
     text.replace(QChar::LineSeparator, '\n');
-    // UTF-8 keeps CR and LF as the bytes the format's rules look for.
-    return QString::fromStdString(
-        memo_format::ContentWithCrLf(memo_format::ContentWithLf(text.toStdString())));
+    // UTF-8 keeps CR and LF as the bytes the format's rule looks for.
+    return QString::fromStdString(memo_format::ContentWithLf(text.toStdString()));
 }
 
 bool QStringToMemo(const QString& text, std::string& out, cp932::Unencodable* bad) {

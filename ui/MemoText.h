@@ -18,8 +18,9 @@ QString MemoToQString(std::string_view text);
 QString ContentToQString(std::string_view content);
 
 // Every line break of a widget's text (LF, CR LF or the paragraph and line
-// separators a text cursor gives) as CR LF, as the clipboard takes it.
-QString WithCrLf(QString text);
+// separators a text cursor gives) as LF, as text on this system breaks lines
+// (the clipboard's).
+QString WithLf(QString text);
 
 // False when `text` holds a character a memo cannot keep: one that CP932
 // cannot hold, or U+001A, whose byte ends a memo file on reading. `bad`

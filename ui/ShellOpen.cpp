@@ -1,5 +1,6 @@
 #include "ui/ShellOpen.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QProcess>
@@ -105,6 +106,16 @@ QString ShortReason(const QString& output) {
         last = line;
     }
     return last;
+}
+
+QString DesktopTarget(const QString& selected) {
+    if (selected.startsWith("www.", Qt::CaseInsensitive)) {
+        return "http://" + selected;
+    }
+    if (selected == "~" || selected.startsWith("~/")) {
+        return QDir::homePath() + selected.mid(1);
+    }
+    return selected;
 }
 
 QString SafeOpenArgument(const QString& target) {

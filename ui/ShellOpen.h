@@ -37,6 +37,12 @@ bool shell_open(QWidget* parent, const QString& target, QString* error,
 // other; empty for no output.
 QString ShortReason(const QString& output);
 
+// What the desktop is handed for a selected string: a web address written
+// without its scheme ("www.example.com") as an http address, and a path in
+// the home folder ("~/...") with the home folder written out, as a shell
+// would; anything else as it is.
+QString DesktopTarget(const QString& selected);
+
 // The argument that stands for `target`: a leading "-" would be read as an
 // option, so such a target becomes the relative path "./-...".
 QString SafeOpenArgument(const QString& target);

@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 #include <vector>
@@ -36,6 +38,9 @@ QString QtFileFilter(const QString& filter) {
 
 namespace {
 
+// The narrowest a message box is.
+constexpr int kMinBoxWidth = 360;
+
 // The dialog lists installed families only: a face kept by its name and drawn
 // with another (the design font "ＭＳ Ｐゴシック") starts at the family drawn.
 QFont FontDialogStart(const QFont& font) {
@@ -48,6 +53,23 @@ QFont FontDialogStart(const QFont& font) {
 bool SameFontChoice(const QFont& a, const QFont& b) {
     return a.family() == b.family() && a.pointSize() == b.pointSize() && a.bold() == b.bold() &&
            a.italic() == b.italic();
+}
+
+// Room for a box's title and for a path on one line: Qt sizes a box to its
+// text, which cuts the title short and breaks a path in the middle of a name.
+void GiveRoom(QMessageBox& box) {
+    const QFontMetrics metrics(box.font());
+    int wanted = std::max(kMinBoxWidth, metrics.horizontalAdvance(box.windowTitle()) + 160);
+    for (const QString& line : box.informativeText().split('\n')) {
+        wanted = std::max(wanted, metrics.horizontalAdvance(line) + 120);
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        wanted = std::min(wanted, screen->availableGeometry().width() * 4 / 5);
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 class QtUiSeam : public UiSeam {
@@ -88,6 +110,7 @@ class QtUiSeam : public UiSeam {
                 box.setStandardButtons(QMessageBox::Ok);
                 break;
         }
+        GiveRoom(box);
         switch (box.exec()) {
             case QMessageBox::Yes:
                 return IDYES;
@@ -115,6 +138,7 @@ class QtUiSeam : public UiSeam {
         }
         box.setDefaultButton(buttons.at(defaultChoice));
         box.setEscapeButton(buttons.at(escapeChoice));
+        GiveRoom(box);
         box.exec();
         const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
         return pressed == buttons.end() ? escapeChoice

@@ -69,7 +69,7 @@ void Paint(QListView* list) {
 void WaitForBook(TBroltMemoAppForm& window) {
     if (window.Flow().Loading()) {
         QEventLoop loop;
-        QObject::connect(&window, &DocumentFlow::Opened, &loop, &QEventLoop::quit);
+        QObject::connect(&window.Flow(), &DocumentFlow::Opened, &loop, &QEventLoop::quit);
         loop.exec();
     }
     QCoreApplication::processEvents();

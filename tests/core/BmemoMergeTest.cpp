@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 class BmemoMerge : public ::testing::Test {
   protected:
     BmemoResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-        return RunBmemo(args, input, io);
+        return RunBmemo(args, input, io, "", {}, kEnglishMessages);
     }
     Memos Read(const std::string& path) {
         BroltMemoData data;
@@ -60,6 +60,58 @@ TEST_F(BmemoMerge, CleanMergeAndConflicts) {
 
     EXPECT_EQ(Run({"merge", base, ours, dir / "missing.txt", out}).status, 1);
     EXPECT_EQ(Run({"merge", base, ours, theirs}).status, 2);
+}
+
+// git passes temporary files and, with --name, the book's own path: every
+// message names that path (with the version read), never the files. The
+// form without --name names the files as given.
+TEST_F(BmemoMerge, MessagesNameTheBookGivenByName) {
+    const std::string named = "notes/memo.txt";
+    const std::string duplicates = dir / ".merge_file_dup";
+    WriteBytes(base, "apple\r\nred\r\n\r\n");
+    WriteBytes(ours, "apple\r\ngreen\r\n\r\n");
+    WriteBytes(theirs, "apple\r\nblue\r\n\r\n");
+    WriteBytes(duplicates, "apple\r\nred\r\n\r\napple\r\nred\r\n\r\n");
+    struct Case {
+        std::vector<std::string> args;  // after "merge"
+        int status;
+        std::vector<std::string> lines;  // standard error, line by line
+    };
+    const std::string conflict =
+        ": \"apple\" changed on both sides: ours kept under its "
+        "headword, theirs as \"apple(2)\"";
+    const Case cases[] = {
+        {{"--name", named, base, ours, theirs, out}, 3, {"bmemo: conflict: " + named + conflict}},
+        {{"--name=" + named, base, ours, theirs, out}, 3, {"bmemo: conflict: " + named + conflict}},
+        {{base, ours, theirs, out}, 3, {"bmemo: conflict: " + out + conflict}},
+        {{"--name", named, duplicates, ours, theirs, out},
+         3,
+         {"bmemo: warning: " + named +
+              " (base): duplicate headwords (1 record(s) merged into the memo of the same "
+              "headword)",
+          "bmemo: conflict: " + named + conflict}},
+        {{"--name", named, base, dir / "gone", theirs, out},
+         1,
+         {"bmemo: " + named + " (ours): cannot be opened (No such file or directory)"}},
+        {{"--name", named, base, ours, dir / "gone", out},
+         1,
+         {"bmemo: " + named + " (theirs): cannot be opened (No such file or directory)"}},
+        {{"--name", named, base, ours, theirs, dir / "no-dir/out"},
+         1,
+         {"bmemo: " + named + ": not saved (No such file or directory)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {"merge"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const BmemoResult r = Run(args);
+        EXPECT_EQ(r.status, c.status);
+        std::string expected;
+        for (const std::string& line : c.lines) {
+            expected += line + "\n";
+        }
+        EXPECT_EQ(r.err, expected);
+    }
 }
 
 // The bytes after 0x1A merge as one more value: one side's change wins, two
@@ -130,7 +182,7 @@ TEST_F(BmemoMerge, GitMergeDriver) {
     ASSERT_EQ(Shell(repo, git + " init -q"), 0);
     ASSERT_EQ(Shell(repo, "echo '*.txt merge=memobook' > .gitattributes"), 0);
     ASSERT_EQ(Shell(repo, git + " config merge.memobook.driver '" + std::string(BMEMO_PATH) +
-                              " merge %O %A %B %A'"),
+                              " merge --name %P %O %A %B %A'"),
               0);
     WriteBytes(repo + "/memo.txt", "apple\r\nred\r\n\r\nkiwi\r\ngreen\r\n\r\n");
     ASSERT_EQ(Shell(repo, git + " add . && " + git + " commit -qm base"), 0);
@@ -155,8 +207,13 @@ TEST_F(BmemoMerge, GitMergeDriver) {
                               " commit -qam pink"),
               0);
     EXPECT_NE(Shell(repo, git + " merge --no-edit other2"), 0);
-    EXPECT_NE(ReadBytes(dir / "git.log").find("CONFLICT"), std::string::npos)
-        << ReadBytes(dir / "git.log");
+    const std::string log = ReadBytes(dir / "git.log");
+    EXPECT_NE(log.find("CONFLICT"), std::string::npos) << log;
+    // The driver's message names the book, not git's temporary file.
+    EXPECT_NE(log.find("bmemo: conflict: memo.txt: \"apple\" changed on both sides"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(".merge_file"), std::string::npos) << log;
     EXPECT_EQ(Read(repo + "/memo.txt"), (Memos{{"apple", "pink\n"},
                                                {"apple(2)", "blue\n"},
                                                {"kiwi", "green\n"},

@@ -9,7 +9,6 @@
 
 #include "RunBmemo.h"
 #include "TestSupport.h"
-#include "support/Message.h"
 
 namespace {
 
@@ -38,9 +37,9 @@ class Bmemo : public ::testing::Test {
   protected:
     void SetUp() override { WriteBytes(book, Sj(kBookUtf8)); }
 
-    // Runs bmemo with `args` and `input` on standard input.
+    // Runs bmemo with `args` and `input` on standard input, in English.
     Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-        return RunBmemo(args, input, io);
+        return RunBmemo(args, input, io, "", {}, kEnglishMessages);
     }
 
     void CheckRows(const std::vector<Row>& rows) {
@@ -86,7 +85,7 @@ TEST_F(Bmemo, ReadingCommands) {
         {{"find", book, "A"}, "Banana\n", 0},  // not inside アメ
         {{"find", book, "ア"}, "アメ\n", 0},
         {{"find", book, "果"}, "apple\n", 0},
-        {{"find", book, "absent"}, "", 0},
+        {{"find", book, "absent"}, "", 1},
         {{"find", book, ""}, "apple\nBanana\nアメ\nカレー\nきつね\n", 0},
         {{"template", book}, "連絡先\n電話:\nメール:\n", 0},
         {{"check", book},
@@ -95,10 +94,10 @@ TEST_F(Bmemo, ReadingCommands) {
          0},
         {{"--raw", "show", book, Sj("カレー")}, Sj("火曜日に作る。\n辛口。\n"), 0},
         {{"list", "--raw", book}, Sj("apple\nBanana\nアメ\nカレー\nきつね\n"), 0},
-        {{"list", missing}, "", 1, Message(13)},
-        {{"list", dir.path().string()}, "", 1, Message(14)},
-        {{"resave", missing, dir / "out.txt"}, "", 1, Message(13)},
-        {{"resave", book, dir / "no-dir/out.txt"}, "", 1, Message(11)},
+        {{"list", missing}, "", 1, missing + ": cannot be opened (No such file or directory)"},
+        {{"list", dir.path().string()}, "", 1, ": cannot be read (Is a directory)"},
+        {{"resave", missing, dir / "out.txt"}, "", 1, ": cannot be opened"},
+        {{"resave", book, dir / "no-dir/out.txt"}, "", 1, ": not saved (No such file"},
     });
     EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt"}));
 }
@@ -110,7 +109,7 @@ TEST_F(Bmemo, FindLoose) {
         {{"find", "--loose", book, "ＡＰＰＬＥ"}, "apple\n", 0},
         {{"find", "--loose", book, "a"}, "apple\nBanana\n", 0},  // not inside アメ
         {{"find", "--loose", book, "あめ"}, "アメ\n", 0},
-        {{"find", "--loose", book, "がれー"}, "", 0},  // voiced marks count
+        {{"find", "--loose", book, "がれー"}, "", 1},  // voiced marks count
         {{"--raw", "find", "--loose", book, Sj("ｱﾒ")}, Sj("アメ\n"), 0},
         {{"--loose", "list", book}, "", 2, "--loose"},
     });
@@ -140,7 +139,11 @@ TEST_F(Bmemo, DuplicatesWarnAndInvalidBytesAreCounted) {
     Result list = Run({"list", book});
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out, "A\nB\n");
-    EXPECT_NE(list.err.find(Message(20)), std::string::npos) << list.err;
+    EXPECT_NE(list.err.find("bmemo: warning: " + book +
+                            ": duplicate headwords (1 record(s) merged into the memo of the "
+                            "same headword)\n"),
+              std::string::npos)
+        << list.err;
 
     Result check = Run({"check", book});
     EXPECT_EQ(check.status, 0);
@@ -168,22 +171,22 @@ TEST_F(Bmemo, RefusalsWriteNothing) {
         {{"set", "x"}, "caf\xC3\xA9\n", "U+00E9 (é)"},
         {{"set", "x"}, "\xEF\xBF\xBD\n", "U+FFFD"},
         {{"set", "😀"}, "ok\n", "U+1F600 (😀)"},
-        {{"set", "x"}, "a\n\nb\n", Message(21)},
-        {{"set", "x"}, "\na\n", Message(21)},
-        {{"set", "x"}, "a\r\n\r\nb", Message(21)},
-        {{"set", ""}, "ok\n", Message(18)},
-        {{"set", "a\nb"}, "ok\n", "改行"},
-        {{"set", "a\rb"}, "ok\n", "改行"},
-        {{"set", "x"}, "a\rb\n", "CR (U+000D)"},
+        {{"set", "x"}, "a\n\nb\n", "line 2 of the content is empty, and an empty line ends"},
+        {{"set", "x"}, "\na\n", "line 1 of the content is empty"},
+        {{"set", "x"}, "a\r\n\r\nb", "line 2 of the content is empty"},
+        {{"set", ""}, "ok\n", "the headword is empty"},
+        {{"set", "a\nb"}, "ok\n", "the headword holds a line break"},
+        {{"set", "a\rb"}, "ok\n", "the headword holds a line break"},
+        {{"set", "x"}, "a\rb\n", "carriage return (U+000D) that does not end a line"},
         {{"set", "x"},
          "a\x1A"
          "b\n",
          "U+001A"},
         {{"set", "a\x1A"}, "ok\n", "U+001A"},
         {{"delete", "nothing"}, "", "\"nothing\""},
-        {{"set-template", "a\nb"}, "ok\n", "改行"},
+        {{"set-template", "a\nb"}, "ok\n", "the template headword holds a line break"},
         {{"set-template", "t"}, "na\xC3\xAFve\n", "U+00EF"},
-        {{"set-template", "t"}, "a\n\nb\n", Message(21)},
+        {{"set-template", "t"}, "a\n\nb\n", "line 2 of the content is empty"},
     };
     const std::string before = ReadBytes(book);
     for (const Refusal& r : refusals) {
@@ -361,7 +364,7 @@ TEST_F(Bmemo, EveryWriteIsASafeSave) {
         FileSizeLimit limit(4096);  // inherited by bmemo: the disk is "full"
         Result r = Run({"resave", book, book});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find(Message(11)), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(book + ": not saved (File too large)"), std::string::npos) << r.err;
     }
     EXPECT_EQ(ReadBytes(book), original);
     EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt"}));

@@ -243,6 +243,8 @@ TEST(BookLock, NoLockNoSave) {
         EXPECT_EQ(e.path(), book);
         EXPECT_EQ(e.code(), EISDIR);
         EXPECT_NE(e.reason().find(".memo.txt.lock"), std::string::npos) << e.reason();
+        EXPECT_EQ(e.problem(), FileProblem::LockFileUnopenable);
+        EXPECT_EQ(e.subject(), ".memo.txt.lock");
     }
     EXPECT_EQ(ReadBytes(book), "a\r\nb\r\n\r\n");
     EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{".memo.txt.lock", "memo.txt"}));

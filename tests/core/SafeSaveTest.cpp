@@ -299,6 +299,8 @@ TEST_F(SafeSaveTest, ReadOnlyBookIsNeverReplaced) {
                 EXPECT_EQ(e.what(), Message(11));
                 EXPECT_EQ(e.path(), path);
                 EXPECT_NE(e.reason().find("読み取り専用"), std::string::npos) << e.reason();
+                EXPECT_EQ(e.message(), MessageId::NotSaved);
+                EXPECT_EQ(e.problem(), FileProblem::ReadOnly);
             }
         }
     }

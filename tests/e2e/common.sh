@@ -13,12 +13,21 @@ fail() {
     exit 1
 }
 
-# Begins a test in a folder of its own, $work. At the end, however it ends,
-# the program ($pid), a clipboard owner ($clip_pid) and the X server
-# ($xvfb_pid), whichever are set, are ended and the folder removed; a test
-# with more to end defines cleanup_more.
+# Begins a test in a folder of its own, $work, with a home and XDG folders
+# of its own (beside it, not in it) for everything the test starts: Qt's file
+# dialog keeps its history in ~/.config/QtProject.conf, and no test may touch
+# the user's. At the end, however it ends, the program ($pid), a clipboard
+# owner ($clip_pid) and the X server ($xvfb_pid), whichever are set, are
+# ended and both folders removed; a test with more to end defines
+# cleanup_more.
 e2e_begin() {
     work=$(mktemp -d)
+    e2e_home=$(mktemp -d)
+    export HOME="$e2e_home/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+    export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$e2e_home/runtime"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
     xvfb_pid=""
     pid=""
     clip_pid=""
@@ -31,7 +40,7 @@ cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
     [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
+    rm -rf "$work" "$e2e_home"
 }
 
 # Exits 77 (skipped) when one of the tools is not installed.

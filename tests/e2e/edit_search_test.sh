@@ -6,7 +6,10 @@
 #     Ctrl+S again: the book unchanged, the backup the version before the
 #     first save, and the program quits without a question.
 #  2. Ctrl+F with a string pasted, F3 to the next hit, Ctrl+C with the list focused:
-#     the clipboard holds the shown memo with CR LF line breaks.
+#     the clipboard holds the shown memo with LF line breaks, as text on
+#     this system is.
+#  3. A book just opened, nothing selected: Down selects the first memo,
+#     which Ctrl+C copies.
 #
 # Usage: edit_search_test.sh PATH/TO/brolteck-memo
 # Exit 77 (skipped) only when a tool it needs is not installed.
@@ -96,7 +99,7 @@ xdotool key Return
 wait_for 20 sh -c "! xdotool search --onlyvisible --name '^検索\$'" || fail "the find dialog stayed"
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers F3 ctrl+c
-want=$(printf '旅行\r\n新幹線で京都へ。\r\n夏に行く。\r\n' | hex)
+want=$(printf '旅行\n新幹線で京都へ。\n夏に行く。\n' | hex)
 wait_for 20 sh -c "[ \"\$(xclip -o -selection clipboard | od -An -v -tx1 | tr -d ' \n')\" = '$want' ]" ||
     fail "the clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
 xdotool key --clearmodifiers alt+x
@@ -104,4 +107,15 @@ wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
 wait "$pid" || fail "the program ended with status $?"
 pid=""
 
-echo "2 passed, 0 failed"
+# 3. Down with nothing selected selects the first memo, not the second.
+start book.txt
+xdotool key --clearmodifiers Down ctrl+c
+want=$(printf 'りんご\n赤い。\n' | hex)
+wait_for 20 sh -c "[ \"\$(xclip -o -selection clipboard | od -An -v -tx1 | tr -d ' \n')\" = '$want' ]" ||
+    fail "Down selected another memo: the clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
+xdotool key --clearmodifiers ctrl+q
+wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
+wait "$pid" || fail "the program ended with status $?"
+pid=""
+
+echo "3 passed, 0 failed"

@@ -11,6 +11,15 @@
 #   ime_spawn CMD...         the same in the background (the program under
 #                            test); sets ime_spawned to its process id
 #   ime_type ROMAJI          types romaji letters as key events
+#   ime_wait_window          waits until the program's (main) window has its
+#                            input context, after the window has the focus
+#   ime_mark                 notes the input method's view of the focus,
+#                            before keys that move the focus
+#   ime_wait_field KIND WHERE  waits until the input method serves the field
+#                            that is to receive the next keys: KIND line or
+#                            text (a multi-line one), WHERE main (the window)
+#                            or dialog (a window opened over it)
+#   ime_sync                 waits until the program has handled every key
 #   ime_wait_preedit TEXT    waits until the program shows the preedit TEXT
 #   ime_stop                 ends what ime_start started (also on exit)
 #
@@ -176,13 +185,18 @@ EOF
     esac
 
     # ibus: the preedit texts it sends to the program, for ime_wait_preedit
-    # (fcitx5 needs none: it handles calls in order).
+    # (fcitx5 needs none: it handles calls in order), and the program's calls
+    # that give its input context the focus, for ime_wait_field. Before any
+    # program runs, the focused context is ibus's own, which stands in while
+    # no program's has the focus.
     if [ "$ime_framework" = ibus ]; then
         ime_spawn dbus-monitor --address "$(ime_run ibus address)" \
             "type='signal',interface='org.freedesktop.IBus.InputContext',member='UpdatePreeditText'" \
-            >"$work/preedit.log" 2>&1
+            "type='method_call',interface='org.freedesktop.IBus.InputContext',member='FocusIn'" \
+            >"$work/ibus.log" 2>&1
         ime_pids+=("$ime_spawned")
-        wait_for 20 test -s "$work/preedit.log" || fail "dbus-monitor did not start"
+        wait_for 20 test -s "$work/ibus.log" || fail "dbus-monitor did not start"
+        ime_ibus_own=$(ime_focused_context)
     fi
 }
 
@@ -230,37 +244,103 @@ ime_focused_context() {
     esac
 }
 
-# Waits until a window's input context other than OLD (an id printed by
-# ime_focused_context before the window opened) has the focus: keys typed
-# before the program's new context reaches the input method go past it.
-# Under load fcitx5's Qt plug-in now and then creates the context of a new
-# window and never focuses it (as if the user had not clicked into the
-# field yet); then the NUDGE keys (Tab shift+Tab, say) move the focus out of
-# the field and back, as a user would, which focuses the context.
-ime_wait_focus() {
-    local old=$1 end=$((SECONDS + 20))
-    shift
-    until wait_for 2 ime_focus_moved "$old"; do
-        [ "$SECONDS" -lt "$end" ] || fail "the input method never got the focus of a new window"
-        if [ $# -gt 0 ]; then
-            echo "note: the input method missed the focus of a new window; nudged with $*"
-            xdotool key "$@"
-        fi
-    done
+# fcitx5: one line per input context, "ID CAPABILITIES FOCUS": the
+# capabilities in hex, 0 until the program's plug-in has taken the context
+# into use; its Qt plug-in gives each window a context of its own, and sets
+# in it what the focused widget is (multi-line, or taking no input at all).
+ime_fcitx5_contexts() {
+    ime_run dbus-send --bus="$ime_bus" --print-reply --dest=org.fcitx.Fcitx5 /controller \
+        org.fcitx.Fcitx.Controller1.DebugInfo 2>/dev/null |
+        sed -n 's/^ *IC \[\([0-9a-f]*\)\] .* cap:\([0-9a-f]*\) focus:\([01]\)$/\1 \2 \3/p'
 }
-ime_focus_moved() {
-    local now
-    now=$(ime_focused_context)
-    [ -n "$now" ] && [ "$now" != "$1" ]
+# Capabilities set by fcitx5's Qt plug-in.
+ime_cap_multiline=$((1 << 35))
+ime_cap_disable=$((1 << 40))
+
+# Waits until the program's window, which has the focus, has its input
+# context in use (fcitx5: the window's own; ibus has one per program, made at
+# its start) and notes it: a key typed before a window's context is in use
+# goes past the input method.
+ime_wait_window() {
+    [ "$ime_framework" = fcitx5 ] || return 0
+    wait_for 30 ime_one_context ||
+        fail "the program's window never had an input context in use: $(ime_state)"
+    ime_window_context=$(ime_fcitx5_contexts | awk '$2 != "0" { print $1 }')
+}
+ime_one_context() {
+    [ "$(ime_fcitx5_contexts | awk '$2 != "0"' | wc -l)" -eq 1 ]
 }
 
-# Waits until the program has handled the keys sent so far and the input
-# method the calls they caused: after a Tab, say, the program moves its input
-# context to another widget, and a key typed before the input method has seen
-# that move may be lost. The program must own the clipboard (as after
-# copy_field): its answer to a clipboard read tells that it has handled the
-# X events before; the input method's answer to a call of ours, sent after
-# that, tells that it has handled the program's calls.
+# Notes the input contexts there are (fcitx5) or how often the program's
+# has been given the focus (ibus), before the keys whose focus move
+# ime_wait_field waits for.
+ime_mark() {
+    case "$ime_framework" in
+        fcitx5) ime_marked_contexts=$(ime_fcitx5_contexts | awk '{ print $1 }') ;;
+        ibus) ime_focus_ins=$(grep -c 'member=FocusIn$' "$work/ibus.log" || true) ;;
+    esac
+}
+
+# Waits until the input method serves the field the next keys are for: the
+# keys that moved the focus there (opened a dialog, Tab) may still be on
+# their way through the program and the input method, and a key typed
+# before the input method sees the move goes to the field left, or past the
+# input method. fcitx5 tells which window's context the focused widget is in
+# and what kind of widget it is: KIND line or text (multi-line), WHERE main
+# (the context noted by ime_wait_window) or dialog (another: a window opened
+# over it). A dialog's context that is new since ime_mark need not have the
+# focus yet (the first key gives it the focus); one that was there before
+# (the dialog shown again, or another one left) must have it. ibus has one
+# context for the whole program
+# and knows nothing of its widgets: there the program must have given it the
+# focus anew since ime_mark, and still hold it.
+ime_wait_field() {
+    wait_for 20 ime_serves_field "$1" "$2" ||
+        fail "the input method never served a $1 field in the $2 window: $(ime_state)"
+}
+ime_serves_field() {
+    local kind=$1 where=$2 id cap focus flags
+    if [ "$ime_framework" = ibus ]; then
+        [ "$(grep -c 'member=FocusIn$' "$work/ibus.log")" -gt "${ime_focus_ins:-0}" ] &&
+            [ "$(ime_focused_context)" != "$ime_ibus_own" ]
+        return
+    fi
+    while read -r id cap focus; do
+        [ "$cap" != 0 ] || continue
+        if [ "$where" = main ]; then
+            [ "$id" = "$ime_window_context" ] || continue
+        else
+            [ "$id" != "$ime_window_context" ] || continue
+            [ "$focus" = 1 ] || ! grep -qx "$id" <<<"${ime_marked_contexts:-}" || continue
+        fi
+        flags=$((16#$cap))
+        ((flags & ime_cap_disable)) && continue
+        if [ "$kind" = text ]; then
+            ((flags & ime_cap_multiline)) || continue
+        else
+            ((flags & ime_cap_multiline)) && continue
+        fi
+        return 0
+    done < <(ime_fcitx5_contexts)
+    return 1
+}
+ime_state() {
+    case "$ime_framework" in
+        fcitx5) echo "window context ${ime_window_context:-none}; contexts:" $(ime_fcitx5_contexts) ;;
+        ibus) echo "focused context '$(ime_focused_context)', ibus's own '$ime_ibus_own'" ;;
+    esac
+}
+
+# Waits until the program has handled the keys sent so far, those the input
+# method hands back included: a key it does not take (End, Tab) goes to it
+# and back before the program acts on it, and a key typed meanwhile that
+# the input method takes may overtake it. The program must own the clipboard
+# (as after copy_field): its answer to a clipboard read tells that it has
+# handled the X events before; the input method's answer to a call of ours,
+# sent after that, that it has handled the program's calls and sent back the
+# keys; the program's answer to a second read, that the keys came back
+# before any key typed next. Where the focus moves, ime_wait_field sees the
+# move itself.
 ime_sync() {
     xclip -o -selection clipboard >/dev/null 2>&1 || fail "the clipboard does not answer"
     ime_focused_context >/dev/null
@@ -280,9 +360,9 @@ ime_wait_preedit() {
         fcitx5) ime_focused_context >/dev/null ;;
         ibus)
             local from=$((${ime_preedit_seen:-0} + 1))
-            wait_for 20 sh -c "tail -c +$from '$work/preedit.log' | grep -qF 'string \"$1\"'" ||
+            wait_for 20 sh -c "tail -c +$from '$work/ibus.log' | grep -qF 'string \"$1\"'" ||
                 fail "the input method never showed the preedit '$1'"
-            ime_preedit_seen=$(stat -c %s "$work/preedit.log")
+            ime_preedit_seen=$(stat -c %s "$work/ibus.log")
             ;;
     esac
     xclip -o -selection clipboard >/dev/null 2>&1 || fail "the clipboard does not answer"

@@ -62,7 +62,8 @@ cd "$work"
 sjis() { printf "$1" | iconv -f UTF-8 -t CP932; }
 hex() { od -An -v -tx1 | tr -d ' \n'; }
 
-# Starts the program on BOOK as the input method's user and focuses its window.
+# Starts the program on BOOK as the input method's user, focuses its window
+# and waits until the window's input context is in use.
 start() {
     ime_own "$work"
     ime_spawn ./brolteck-memo "$1" 2>>"$work/run.log"
@@ -71,18 +72,19 @@ start() {
     wait_for 30 xdotool search --onlyvisible --name "$title" || fail "no window for $1"
     main=$(xdotool search --onlyvisible --name "$title" | head -n1)
     xdotool windowfocus --sync "$main"
+    ime_wait_window
 }
 
 # Presses the KEY that opens the dialog titled TITLE, focuses the dialog and
-# waits until the input method serves it (keys sent before would go past it).
+# waits until the input method serves its first field, a line (keys sent
+# before would go past it, or to the window).
 open_dialog() {
-    local old
-    old=$(ime_focused_context)
+    ime_mark
     xdotool key --clearmodifiers "$1"
     wait_for 20 xdotool search --onlyvisible --name "^$2\$" || fail "no dialog '$2'"
     dialog=$(xdotool search --onlyvisible --name "^$2\$" | head -n1)
     xdotool windowfocus --sync "$dialog"
-    ime_wait_focus "$old" Tab shift+Tab
+    ime_wait_field line dialog
 }
 
 # Fails unless the dialog titled TITLE is still shown and no message box is.
@@ -104,8 +106,11 @@ expect_field '東京' End
 still_open 'メモの編集' "the Return that committed the headword closed the dialog"
 pass "the Return that commits a conversion does not press OK"
 
+# The input method hands the Tab back to the program: it moves the focus
+# only then, and keys typed before would go to the headword.
+ime_mark
 xdotool key Tab
-ime_sync
+ime_wait_field text dialog
 ime_type nihongomemo
 xdotool key space Return
 ime_type memo
@@ -113,7 +118,10 @@ xdotool key Return
 expect_field '日本語メモめも' ctrl+End
 pass "the Return that commits in the content inserts no line break"
 
-# Esc during a composition, then the focus to the headword and back.
+# Esc during a composition, then the focus to the headword and back. The
+# ctrl+End that ends the selection of the copy is handled first, or the
+# composition would replace the selection.
+ime_sync
 ime_type aiueo
 xdotool key Escape shift+Tab
 expect_field '東京' End
@@ -122,6 +130,7 @@ pass "Esc during a composition cancels only the composition"
 xdotool key Tab
 copy_field ctrl+End
 content=$(xclip -o -selection clipboard)
+ime_sync  # ctrl+End first, as above
 if [ "$framework" = ibus ] && [ "$content" = '日本語メモめもあいうえお' ]; then
     known_fault "a composition cancelled with Esc came back at a focus change"
 else
@@ -191,10 +200,10 @@ expect_selected() {
     done
 }
 sjis 'm1\n東京で定例。\n\nm2\n赤い。\n\nm3\n東京駅\n\nm4\n東京タワー\n\nm5\n東京湾\n\n' >field.txt
-old=$(ime_focused_context)
 start field.txt
+ime_mark
 xdotool key --clearmodifiers ctrl+k
-ime_wait_focus "$old" Tab shift+Tab  # out to the field's switch and back
+ime_wait_field line main
 ime_type toukyou
 xdotool key space Return
 expect_field '東京' End  # committed (and every key before handled)
@@ -207,8 +216,9 @@ pass "Return and Shift+Return in the search field step through the hits"
 # Typed over the selected text, which is the search in force: a search
 # during the composition would end the search, and the next Return would
 # search anew (m1); a committing Return that stepped would add one (m5).
+ime_mark
 xdotool key slash
-ime_sync  # the field takes the input method's focus first
+ime_wait_field line main  # the field takes the input method's focus first
 ime_type toukyou
 xdotool key space Return
 expect_field '東京' End
@@ -218,8 +228,7 @@ pass "nothing is searched during a composition, and its committing Return does n
 xdotool key slash Escape F3  # F3: no search in force, nothing to step to
 expect_selected m4 "Esc did not end the search or give the list the focus"
 pass "Esc in the search field ends the search and gives the list the focus"
-# Nothing is typed through the input method here: under ibus the dialog
-# shares the window's input context, so its focus cannot be awaited.
+# Nothing is typed through the input method here.
 xdotool key --clearmodifiers ctrl+f
 wait_for 20 xdotool search --onlyvisible --name '^検索$' || fail "no find dialog"
 xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^検索$' | head -n1)"

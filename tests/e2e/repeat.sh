@@ -3,11 +3,13 @@
 # busy, and prints how many runs passed: a test that fails now and then under
 # load blocks everyone's submissions. A skipped test counts as a failed run.
 #
-# Usage: tests/e2e/repeat.sh N [PATH/TO/brolteck-memo]
-# (default: build/test/app/brolteck-memo, built by the test preset)
+# Usage: tests/e2e/repeat.sh N [PATH/TO/brolteck-memo [PATTERN]]
+# (default: build/test/app/brolteck-memo, built by the test preset; PATTERN,
+# an extended regular expression, picks the tests whose line below it
+# matches: 'ime_test' for the input-method tests alone)
 set -euo pipefail
 
-runs=${1:?usage: repeat.sh N [PATH/TO/brolteck-memo]}
+runs=${1:?usage: repeat.sh N [PATH/TO/brolteck-memo [PATTERN]]}
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${2:-$here/../../build/test/app/brolteck-memo}")
 [ -x "$program" ] || { echo "no program at $program: build the test preset first"; exit 2; }
@@ -21,6 +23,10 @@ tests=(
     "ime_test.sh fcitx5"
     "ime_test.sh ibus"
 )
+if [ -n "${3:-}" ]; then
+    mapfile -t tests < <(printf '%s\n' "${tests[@]}" | grep -E -- "$3")
+    [ ${#tests[@]} -gt 0 ] || { echo "no test matches '$3'"; exit 2; }
+fi
 
 # The output of each failed test, traced with bash -x, is kept here.
 logs=$(mktemp -d /tmp/e2e-repeat.XXXXXX)

@@ -71,7 +71,10 @@ done
 for key in Left Top Width Height EntryWordWidth; do
     grep -qE "^$key=-?[0-9]+$" <<<"$window" || fail "[Window] lacks a number for $key"
 done
-grep -qx "Width=472" <<<"$window" || fail "the window is not 472 pixels wide"
+# The first window is at least the classic 472 pixels, wider where the tool
+# bar needs it.
+width=$(sed -n 's/^Width=//p' <<<"$window")
+[ "$width" -ge 472 ] || fail "the window is $width pixels wide, narrower than 472"
 recent=$(section RecentUsedFiles)
 grep -qx "Num=1" <<<"$recent" || fail "[RecentUsedFiles] lacks Num=1"
 grep -qx "File1=$work/book.txt" <<<"$recent" || fail "[RecentUsedFiles] lacks File1"

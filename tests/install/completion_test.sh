@@ -16,8 +16,10 @@ cd "$work"
 status=0
 
 # The commands and argument counts in the usage text bmemo prints on a
-# command line that does not fit, against the completion's table.
-usage=$({ bmemo 2>&1 >/dev/null || true; } | sed -n 's/^  bmemo \[--raw\] //p' | awk '{ print $1 ":" NF - 1 }')
+# command line that does not fit (options such as [--name PATH] aside),
+# against the completion's table.
+usage=$({ bmemo 2>&1 >/dev/null || true; } | sed -n 's/^  bmemo \[--raw\] //p' |
+    sed 's/ \[--[a-z-]* [A-Z]*\]//g' | awk '{ print $1 ":" NF - 1 }')
 table=$(bash --norc --noprofile -c 'source "$1"
     for entry in "${_bmemo_commands[@]}"; do
         kinds=${entry#*:}
@@ -57,7 +59,7 @@ while IFS='|' read -r line expected; do
 done <<'TABLE'
 bmemo |check delete find list merge resave set set-template show template
 bmemo se|set set-template
-bmemo -|-- --help --raw
+bmemo -|-- --help --name --raw --version
 bmemo --raw sh|show
 bmemo list |memo.bak memo.txt notes other.txt output.txt
 bmemo show o|other.txt output.txt
@@ -70,6 +72,11 @@ bmemo resave memo.txt ou|output.txt
 bmemo resave memo.txt output.txt |
 bmemo set-template memo.txt |
 bmemo merge memo.txt other.txt ou|output.txt
+bmemo merge --n|--name
+bmemo merge --name |memo.bak memo.txt notes other.txt output.txt
+bmemo merge --name memo.txt memo.txt other.txt ou|output.txt
+bmemo merge --name memo.txt memo.txt memo.txt other.txt ou|output.txt
+bmemo merge --name memo.txt memo.txt memo.txt other.txt output.txt |
 TABLE
 [ $status -eq 0 ] && echo "completion as expected"
 exit $status

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install puts exactly the expected files under /usr (here into a
 # staging folder): both programs, the desktop entry, icons and metainfo, the
-# manual pages, bash completion and the package's documents. The manual
-# pages render without a warning and name no build folder.
+# manual pages in English and Japanese, bash completion and the package's
+# documents. The manual pages render without a warning and name no build
+# folder; the English ones hold no Japanese, the Japanese ones are Japanese.
 #
 # Usage: install_test.sh BUILD-DIR VERSION
 set -euo pipefail
@@ -32,6 +33,8 @@ expected+="
 ./usr/share/icons/hicolor/scalable/apps/brolteck-memo.svg
 ./usr/share/man/man1/bmemo.1.gz
 ./usr/share/man/man1/brolteck-memo.1.gz
+./usr/share/man/ja/man1/bmemo.1.gz
+./usr/share/man/ja/man1/brolteck-memo.1.gz
 ./usr/share/metainfo/io.github.brolteck.Memo.metainfo.xml"
 got=$(cd "$stage" && find . ! -type d | LC_ALL=C sort)
 if [ "$got" != "$(LC_ALL=C sort <<<"$expected")" ]; then
@@ -48,15 +51,28 @@ for size in 16 22 24 32 48 64 128 256; do
     [ "$w $h" = "$size $size" ] || fail "$png is ${w}x$h"
 done
 
-for page in brolteck-memo bmemo; do
-    file=$stage/usr/share/man/man1/$page.1.gz
-    zcat "$file" | grep -q "^\.TH \"\?${page^^}\"\? .*$version" || fail "$page(1) has no title line for $version"
-    ! zcat "$file" | grep -q "$build" || fail "$page(1) names the build folder"
-    if command -v man >/dev/null; then
-        warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
-        [ -z "$warnings" ] || fail "$page(1) renders with warnings: $warnings"
-        text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -E UTF-8 -l "$file" 2>/dev/null)
-        grep -q "SEE ALSO" <<<"$text" || fail "$page(1) has no SEE ALSO"
-    fi
-done
+# A Japanese character: kana, kanji or Japanese punctuation.
+japanese='[\x{3000}-\x{30FF}\x{4E00}-\x{9FFF}]'
+# Each page in each language: its folder, the locale it is read in, and a
+# heading of its own language it must have.
+while read -r folder locale heading; do
+    for page in brolteck-memo bmemo; do
+        file=$stage/usr/share/man/$folder/$page.1.gz
+        name="$page(1) in $folder"
+        zcat "$file" | grep -q "^\.TH \"\?${page^^}\"\? .*$version" || fail "$name has no title line for $version"
+        ! zcat "$file" | grep -q "$build" || fail "$name names the build folder"
+        if [ "$folder" = man1 ]; then
+            ! zcat "$file" | LC_ALL=C.UTF-8 grep -qP "$japanese" || fail "$name holds Japanese: $(zcat "$file" | LC_ALL=C.UTF-8 grep -P "$japanese" | head -3)"
+        fi
+        if command -v man >/dev/null; then
+            warnings=$(MANWIDTH=80 LC_ALL=$locale man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
+            [ -z "$warnings" ] || fail "$name renders with warnings: $warnings"
+            text=$(MANWIDTH=80 LC_ALL=$locale man -E UTF-8 -l "$file" 2>/dev/null)
+            grep -q "$heading" <<<"$text" || fail "$name has no $heading"
+        fi
+    done
+done <<'PAGES'
+man1 C.UTF-8 SEE ALSO
+ja/man1 ja_JP.UTF-8 関連項目
+PAGES
 echo "installed files as expected"

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QStringList>
 
 #include "dialogs/AboutBox.h"
 
@@ -50,7 +51,11 @@ TEST(AboutBoxTest, ShowsNameVersionAndIcon) {
     box.show();
     EXPECT_EQ(box.windowTitle(), "バージョン情報");
     EXPECT_EQ(box.findChild<QLabel*>("ProductName")->text(), "Brolteck/Memo");
-    EXPECT_EQ(box.findChild<QLabel*>("Version")->text(), "Version 2.1 Release 1");
+    // The project's version MAJOR.MINOR.PATCH, as "Version 2.1 Release 1" puts 2.1.1.
+    const QStringList version = QString(MEMO_VERSION).split('.');
+    ASSERT_EQ(version.size(), 3);
+    EXPECT_EQ(box.findChild<QLabel*>("Version")->text(),
+              QString("Version %1.%2 Release %3").arg(version[0], version[1], version[2]));
     EXPECT_TRUE(HasInk(box.findChild<QLabel*>("ProgramIcon")->pixmap().toImage()));
     box.accept();
     EXPECT_FALSE(box.isVisible());

@@ -40,8 +40,8 @@ const ActionRow kActions[] = {
     {"actAddMemo", "追加(&A)...", "メモを追加する", "Ins", "追加"},
     {"actEditMemo", "編集(&E)...", "メモを編集する", "Ctrl+M", "編集"},
     {"actDelMemo", "削除(&D)...", "メモを削除する", "Del", "削除"},
-    {"actOpenStr", "選択文字列を開く(&O)", "選択されている文字列をシェルの機能で開く", "",
-     "選択文字列を開く"},
+    {"actOpenStr", "選択文字列を開く(&O)", "選択されている文字列をシェルの機能で開く",
+     "Ctrl+Shift+O", "選択文字列を開く"},
 };
 
 QStringList Captions(const QMenu* menu) {
@@ -89,6 +89,16 @@ TEST_F(MainWindowTest, ActionsMenusAndToolButtonsAsDesigned) {
               (QStringList{"actNew", "actOpen", "actSave", "-", "actCopy", "actOpenStr", "-",
                            "actUndo", "actRedo", "-", "actFind", "-", "actAddMemo", "actEditMemo",
                            "actDelMemo", "-", "edtSearch", "tbtnHitsOnly"}));
+}
+
+// A command with two shortcuts shows both in its menu (Qt shows one).
+TEST_F(MainWindowTest, QuitShowsBothOfItsShortcutsInTheMenu) {
+    StartWith(kBook);
+    QAction* quit = Act("ExitItem");
+    EXPECT_TRUE(quit->text().startsWith("終了(&X)\t"));
+    EXPECT_TRUE(quit->text().contains("Alt+X"));
+    EXPECT_TRUE(quit->text().contains("Ctrl+Q"));
+    EXPECT_EQ(quit->shortcuts().size(), 2);
 }
 
 TEST_F(MainWindowTest, EachActionFollowsTheStatesThatSwitchIt) {
@@ -164,7 +174,7 @@ TEST_F(MainWindowTest, ViewSwitchesShowTheBarsStateWhenTheMenuOpens) {
     EXPECT_TRUE(Act("menuShowStatus")->isChecked());
 }
 
-TEST_F(MainWindowTest, CopyTakesTheSelectionOrTheWholeMemoWithCrLfOrBeeps) {
+TEST_F(MainWindowTest, CopyTakesTheSelectionOrTheWholeMemoWithLineFeeds) {
     TBroltMemoAppForm& w = StartWith(kBook);
     QGuiApplication::clipboard()->setText("before");
     // Nothing selected: the command is disabled and does not run.
@@ -173,15 +183,17 @@ TEST_F(MainWindowTest, CopyTakesTheSelectionOrTheWholeMemoWithCrLfOrBeeps) {
     Act("actCopy")->trigger();
     EXPECT_EQ(Clipboard(), "before");
 
-    // The list focused: headword and content, every line break CR LF.
+    // The list focused: headword and content, every line break LF, as text
+    // on this system is.
     Select("りんご");
     Run("actCopy");
-    EXPECT_EQ(Clipboard(), "りんご\r\n赤い果物。\r\n丸い。\r\n");
-    // A memo from the edit dialog already breaks lines with CR LF.
+    EXPECT_EQ(Clipboard(), "りんご\n赤い果物。\n丸い。\n");
+    // A memo from the edit dialog breaks lines with CR LF in the book; not
+    // on the clipboard.
     w.Document().SubmitSetMemo(Cp("メモ"), Cp("一\r\n二"));
     w.Browser().ShowBook(false);
     Run("actCopy");
-    EXPECT_EQ(Clipboard(), "メモ\r\n一\r\n二");
+    EXPECT_EQ(Clipboard(), "メモ\n一\n二");
 
     // The content focused: only the selection, across its line break.
     Select("りんご");
@@ -191,7 +203,7 @@ TEST_F(MainWindowTest, CopyTakesTheSelectionOrTheWholeMemoWithCrLfOrBeeps) {
     cursor.setPosition(7, QTextCursor::KeepAnchor);
     Content()->setTextCursor(cursor);
     Run("actCopy");
-    EXPECT_EQ(Clipboard(), "果物。\r\n丸");
+    EXPECT_EQ(Clipboard(), "果物。\n丸");
 
     // With nothing to copy, the command does not run, even when its action
     // was left enabled: its rule is asked again right then.
@@ -214,7 +226,7 @@ TEST_F(MainWindowTest, KeysOfTheWindowWinOverTheContentAndTheList) {
     Content()->setFocus();
     Content()->selectAll();
     QTest::keyClick(Content(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(Clipboard(), "赤い果物。\r\n丸い。\r\n");  // the final line break too
+    EXPECT_EQ(Clipboard(), "赤い果物。\n丸い。\n");  // the final line break too
     // Del deletes the memo wherever the focus is; Ctrl+Z brings it back.
     QTest::keyClick(Content(), Qt::Key_Delete);
     EXPECT_EQ(RowOf("りんご"), -1);
@@ -265,13 +277,14 @@ TEST_F(MainWindowTest, AddSelectsTheNewMemoAtItsPlace) {
     RunEditDialog("actAddMemo", "みかん", "黄色い。\n冬の果物。");
     EXPECT_EQ(Rows(), 4);
     EXPECT_EQ(Selected(), "みかん");
-    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("黄色い。\r\n冬の果物。"));
-    EXPECT_EQ(Content()->toPlainText(), "黄色い。\n冬の果物。");
+    // Every stored line ends with its break, the last one too.
+    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("黄色い。\r\n冬の果物。\r\n"));
+    EXPECT_EQ(Content()->toPlainText(), "黄色い。\n冬の果物。\n");
     // Editing keeps the headword: one command replaces the content.
     RunEditDialog("actEditMemo", "みかん", "酸っぱい。");
-    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("酸っぱい。"));
+    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("酸っぱい。\r\n"));
     Run("actUndo");
-    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("黄色い。\r\n冬の果物。"));
+    EXPECT_EQ(w.Document().Content(Cp("みかん")), Cp("黄色い。\r\n冬の果物。\r\n"));
     EXPECT_EQ(Selected(), "みかん");
 }
 
@@ -322,7 +335,7 @@ TEST_F(MainWindowTest, TemplateEditAndUndoLeaveTheListAsItWas) {
     const std::vector<std::string> before = Headwords();
     RunEditDialog("EditTemplateItem", "日付", "天気:");
     EXPECT_EQ(w.Document().TemplateHeadword(), Cp("日付"));
-    EXPECT_EQ(w.Document().TemplateContent(), Cp("天気:"));
+    EXPECT_EQ(w.Document().TemplateContent(), Cp("天気:\r\n"));
     EXPECT_EQ(Headwords(), before);
     EXPECT_EQ(Selected(), "apple");
     Run("actUndo");

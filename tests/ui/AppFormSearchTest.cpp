@@ -231,7 +231,8 @@ TEST_F(SearchTest, OpenSelectedStringHandsTheFirstTrimmedLineToTheDesktop) {
     Run("actOpenStr");
     EXPECT_EQ(seam.opened.last(), "http://example.jp/");
     ASSERT_EQ(seam.shown.size(), 1u);
-    EXPECT_EQ(seam.shown[0].text, "開けません");
+    EXPECT_EQ(seam.shown[0].text, "「http://example.jp/」を開けませんでした。");
+    EXPECT_EQ(seam.shown[0].details, "開けません");
     EXPECT_EQ(seam.shown[0].style, 0x30u);
     EXPECT_FALSE(w.Document().GetModified());
 }

@@ -66,15 +66,15 @@ TEST_F(EditMemoDlgTest, AddStartsFromTheTemplateAndEditFromTheMemo) {
     auto add = Open(false);
     EXPECT_EQ(add->windowTitle(), QString::fromStdString(Message(2)));
     EXPECT_EQ(Headword(*add)->text(), "雛形");
-    EXPECT_EQ(Content(*add)->toPlainText(), "一行目\n二行目\n");
+    EXPECT_EQ(Content(*add)->toPlainText(), "一行目\n二行目");  // no final line break
     EXPECT_EQ(add->focusWidget(), Headword(*add));
 
     auto edit = Open(false, Sjis("予定"));
     EXPECT_EQ(Headword(*edit)->text(), "予定");
-    EXPECT_EQ(Content(*edit)->toPlainText(), "会議\n");
+    EXPECT_EQ(Content(*edit)->toPlainText(), "会議");
     ASSERT_TRUE(Submit(*edit, "予定", "会議\n議事録"));
     EXPECT_EQ(edit->GetEntryWord(), Sjis("予定"));  // its own headword is no clash
-    EXPECT_EQ(edit->GetContent(), Sjis("会議\r\n議事録"));
+    EXPECT_EQ(edit->GetContent(), Sjis("会議\r\n議事録\r\n"));
 }
 
 TEST_F(EditMemoDlgTest, EmptyLineBeforeTheLastIsRefused) {
@@ -109,11 +109,29 @@ TEST_F(EditMemoDlgTest, EmptyLineBeforeTheLastIsRefused) {
     }
 }
 
+// The content shows without its final line break, so a line typed after
+// the last one just works (Ctrl+End, Enter, text); storing adds the break.
+TEST_F(EditMemoDlgTest, ALineAppendedAfterTheLastOneIsNoEmptyLine) {
+    auto dlg = Open(false, Sjis("予定"));
+    Content(*dlg)->setFocus();
+    QTest::keyClick(Content(*dlg), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(Content(*dlg), Qt::Key_Return);
+    QTest::keyClicks(Content(*dlg), "10:00");
+    dlg->accept();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_TRUE(seam.shown.empty());
+    EXPECT_EQ(dlg->GetContent(), Sjis("会議\r\n10:00\r\n"));
+    // A memo read back from its file has LF line ends and shows the same.
+    doc.SubmitSetMemo(Sjis("予定"), Sjis("会議\n10:00\n"));
+    auto again = Open(false, Sjis("予定"));
+    EXPECT_EQ(Content(*again)->toPlainText(), "会議\n10:00");
+}
+
 TEST_F(EditMemoDlgTest, EmptyHeadwordTakesTheFirstContentLine) {
     auto dlg = Open(false);
     ASSERT_TRUE(Submit(*dlg, "", "題名\n本文\n続き"));
     EXPECT_EQ(dlg->GetEntryWord(), Sjis("題名"));
-    EXPECT_EQ(dlg->GetContent(), Sjis("本文\r\n続き"));
+    EXPECT_EQ(dlg->GetContent(), Sjis("本文\r\n続き\r\n"));
 
     // A single line break: OK is enabled and gives an empty memo.
     auto blank = Open(false);
@@ -151,7 +169,7 @@ TEST_F(EditMemoDlgTest, UnchangedHeadwordKeepsItsBytes) {
     auto dlg = Open(false, necCode);
     ASSERT_TRUE(Submit(*dlg, Headword(*dlg)->text(), "new"));
     EXPECT_EQ(dlg->GetEntryWord(), necCode);
-    EXPECT_EQ(dlg->GetContent(), "new");
+    EXPECT_EQ(dlg->GetContent(), "new\r\n");
 }
 
 TEST_F(EditMemoDlgTest, TemplateModeShowsBlueAndAlwaysAllowsOk) {
@@ -187,7 +205,7 @@ TEST_F(EditMemoDlgTest, EnterBreaksContentLinesAndConfirmsTheHeadword) {
     Headword(*dlg)->setText("key");
     QTest::keyClick(Headword(*dlg), Qt::Key_Return);
     ASSERT_EQ(dlg->result(), QDialog::Accepted);
-    EXPECT_EQ(dlg->GetContent(), "a\r\nb");
+    EXPECT_EQ(dlg->GetContent(), "a\r\nb\r\n");
 
     auto cancelled = Open(false);
     QTest::keyClick(Content(*cancelled), Qt::Key_Escape);
@@ -255,7 +273,7 @@ TEST_F(EditMemoDlgTest, CtrlEnterAcceptsFromEitherFieldAndStillChecks) {
         QTest::keyClick(Content(*dlg), key, Qt::ControlModifier);
         ASSERT_FALSE(dlg->isVisible());
         EXPECT_EQ(dlg->result(), QDialog::Accepted);
-        EXPECT_EQ(dlg->GetContent(), "a\r\nb");
+        EXPECT_EQ(dlg->GetContent(), "a\r\nb\r\n");
     }
     // From the headword field too; not while OK is disabled.
     auto empty = Open(false);

@@ -78,11 +78,9 @@ class MainWindowTest : public AppFormTest {
         EXPECT_TRUE(*answered) << "no find dialog";
     }
 
-    // A double click on the list.
-    void DoubleClickList() {
-        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-        QCoreApplication::processEvents();  // the edit comes after the click
-    }
+    // What a double click on the list (or Enter there) asks of the window,
+    // at once: no event is handled meanwhile.
+    void DoubleClickList() { emit window->Browser().EditRequested(); }
     // The book being read is there, waiting to be taken.
     bool BookReadNotTaken() { return window->Flow().LoadReady(); }
 

@@ -78,7 +78,7 @@ TEST_F(MemoBrowserTest, ShowsTheSelectedMemoAndTellsItsPosition) {
     EXPECT_TRUE(browser.ContentView()->isEnabled());
     ASSERT_FALSE(position.isEmpty());
     EXPECT_EQ(position.last(), (QList<QVariant>{3, 5}));
-    EXPECT_EQ(browser.SelectedMemoText(), "c\r\nnone\r\n");
+    EXPECT_EQ(browser.SelectedMemoText(), "c\nnone\n");
 
     // The document names the memo to select after a change.
     doc.SubmitSetMemo(Cp("f"), Cp("new\n"));
@@ -94,6 +94,21 @@ TEST_F(MemoBrowserTest, ShowsTheSelectedMemoAndTellsItsPosition) {
     browser.MemoDeleted(d);
     EXPECT_EQ(Selected(), "e");
     EXPECT_EQ(Shown(), (Names{"a", "B", "c", "e", "f"}));
+}
+
+// With nothing selected the first row is current but not selected; Down,
+// Home and Space select it, as in a tree view, and Down goes on from there.
+TEST_F(MemoBrowserTest, DownHomeAndSpaceWithNothingSelectedSelectTheFirstMemo) {
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Home, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        browser.SelectRow(-1);
+        ASSERT_EQ(Selected(), "");
+        QTest::keyClick(browser.List(), key);
+        EXPECT_EQ(Selected(), "a");
+        EXPECT_EQ(HeadwordShown(), "a");
+    }
+    QTest::keyClick(browser.List(), Qt::Key_Down);
+    EXPECT_EQ(Selected(), "B");
 }
 
 TEST_F(MemoBrowserTest, TheSearchMarksStepsAndTellsItsHits) {

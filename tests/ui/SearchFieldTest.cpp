@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -113,10 +115,10 @@ TEST_F(SearchFieldTest, TypingSearchesAfterAPauseThatEachKeystrokeStartsAgain) {
     EXPECT_EQ(seam.beeps, 0);
     EXPECT_TRUE(seam.shown.empty());
 
-    // A text found nowhere selects nothing; an empty one ends the search.
+    // A text found nowhere keeps the memo being read; an empty one ends the search.
     Type("雨");
     ASSERT_TRUE(SearchedFor("流星雨"));
-    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(Selected(), "a");
     EXPECT_EQ(Panel("statusHits"), "0件ヒット");
     EXPECT_TRUE(seam.shown.empty());
     Field()->selectAll();
@@ -400,3 +402,79 @@ TEST_F(SearchFieldTest, ASearchThatMetAChangedBookRunsAgainOnTheBookAsItIs) {
 }
 
 }  // namespace
+
+// Reading a memo, a search that finds nothing leaves it on show, and Esc
+// ends the search with it still there; with only the hits shown, the memo
+// the empty list hid comes back.
+TEST_F(SearchFieldTest, ASearchWithoutHitsKeepsTheMemoBeingRead) {
+    StartActive();
+    Select("c");
+    Field()->setFocus();
+    Type("zzz");
+    ASSERT_TRUE(SearchedFor("zzz"));
+    EXPECT_EQ(Selected(), "c");
+    EXPECT_EQ(Content()->toPlainText(), "none\n");
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(window->Browser().Hits().Text().empty());
+    EXPECT_EQ(Selected(), "c");
+
+    HitsOnly()->click();
+    Field()->setFocus();
+    Type("zzz");
+    ASSERT_TRUE(SearchedFor("zzz"));
+    EXPECT_EQ(Rows(), 0);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Rows(), 5);
+    EXPECT_EQ(Selected(), "c");
+    EXPECT_EQ(Content()->toPlainText(), "none\n");
+}
+
+// A text that cannot be searched drops the results of the one before and
+// says why in the status bar.
+TEST_F(SearchFieldTest, AnUnsearchableTextDropsTheOldResultsAndSaysWhy) {
+    TBroltMemoAppForm& w = StartActive();
+    Type("流星");
+    ASSERT_TRUE(SearchedFor("流星"));
+    Type("😀");
+    EXPECT_TRUE(Field()->Refused());
+    EXPECT_TRUE(w.Browser().Hits().Text().empty());
+    EXPECT_TRUE(Marked().empty());
+    EXPECT_TRUE(window->findChild<QLabel*>("statusHits")->isHidden());
+    EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("検索できません"))
+        << w.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(Field()->text(), "流星😀");  // nothing typed is lost
+}
+
+// With the tool bar hidden, Ctrl+K and "/" show it: nobody types into a
+// field they cannot see.
+TEST_F(SearchFieldTest, AskingForTheFieldShowsAHiddenToolBar) {
+    TBroltMemoAppForm& w = StartActive();
+    auto* bar = w.findChild<QToolBar*>("tbBasic");
+    for (const bool slash : {false, true}) {
+        SCOPED_TRACE(slash ? "/" : "Ctrl+K");
+        Run("menuShowtbBasic");
+        ASSERT_TRUE(bar->isHidden());
+        List()->setFocus();
+        if (slash) {
+            QTest::keyClick(List(), Qt::Key_Slash);
+        } else {
+            QTest::keyClick(List(), Qt::Key_K, Qt::ControlModifier);
+        }
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_TRUE(Field()->hasFocus());
+    }
+}
+
+// Stepping past the last hit beeps, which many desktops keep silent: the
+// status bar says it too.
+TEST_F(SearchFieldTest, SteppingPastTheLastHitSaysSo) {
+    TBroltMemoAppForm& w = StartActive();
+    Type("end");
+    ASSERT_TRUE(SearchedFor("end"));
+    const int before = seam.beeps;
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Beeped(before));
+    EXPECT_EQ(w.statusBar()->currentMessage(), "これより後に該当するメモはありません");
+    Key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(w.statusBar()->currentMessage(), "これより前に該当するメモはありません");
+}

@@ -177,9 +177,10 @@ TEST_F(SharedBookWindowTest, ConflictsAreAskedKeepingBothByDefault) {
             << question.details.toStdString();
         EXPECT_EQ(OnDisk(Book()), row.disk);
         if (row.outcome) {
-            ASSERT_EQ(seam.shown.size(), 2u);
-            EXPECT_TRUE(seam.shown[1].details.contains(row.outcome))
-                << seam.shown[1].details.toStdString();
+            // One box: the question; the status bar tells the merge.
+            EXPECT_EQ(seam.shown.size(), 1u);
+            EXPECT_TRUE(StatusMessage().contains("まとめて保存しました"))
+                << StatusMessage().toStdString();
             EXPECT_FALSE(window->Document().GetModified());
             EXPECT_EQ(Rows(), static_cast<int>(row.disk.size()));
         } else {
@@ -197,9 +198,9 @@ TEST_F(SharedBookWindowTest, ConflictsAreAskedKeepingBothByDefault) {
 }
 
 // A deletion against a change, and the template changed on both sides:
-// Enter keeps the changed memo and both templates, and the message says
-// where each went.
-TEST_F(SharedBookWindowTest, TheMessageTellsWhereEachConflictWent) {
+// Enter keeps the changed memo and both templates, and the question says
+// where each would go: no report follows it.
+TEST_F(SharedBookWindowTest, TheQuestionTellsWhereEachConflictGoes) {
     TBroltMemoAppForm& w = StartWith(std::string("T>Contact\nPhone:\n\n") + kBook);
     w.Document().SubmitDeleteMemo("banana");
     w.Document().SubmitSetTemplate("Contact", "Phone: ours\n");
@@ -210,16 +211,16 @@ TEST_F(SharedBookWindowTest, TheMessageTellsWhereEachConflictWent) {
     });
     seam.chosen = {ScriptedSeam::kEnter};
     EXPECT_EQ(w.Flow().Save(true), SaveResult::Saved);
-    ASSERT_EQ(seam.shown.size(), 2u);
+    ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_TRUE(
         seam.shown[0].text.contains("・「banana」（こちらで削除、ディスク上で変更）\n"
                                     "・テンプレート「Contact」（両方で変更）"))
         << seam.shown[0].text.toStdString();
-    EXPECT_TRUE(seam.shown[1].details.contains(
+    EXPECT_TRUE(seam.shown[0].details.contains(
         "・「banana」（こちらで削除、ディスク上で変更）: ディスク上の版を残しました\n"
         "・テンプレート「Contact」（両方で変更）: こちらの版をテンプレートに、"
         "ディスク上の版をメモ「Contact」に残しました"))
-        << seam.shown[1].details.toStdString();
+        << seam.shown[0].details.toStdString();
     EXPECT_EQ(OnDisk(Book()), (Memos{{"Contact", "Phone: theirs\n"},
                                      {"apple", "red\n"},
                                      {"banana", "brown\n"},
@@ -257,7 +258,7 @@ TEST_F(SharedBookWindowTest, AChangeDuringTheQuestionIsAskedAboutAgain) {
     };
     seam.chosen = {1, 1};  // keep ours, twice
     EXPECT_EQ(window->Flow().Save(true), SaveResult::Saved);
-    ASSERT_EQ(seam.shown.size(), 3u);  // two questions, then the message
+    ASSERT_EQ(seam.shown.size(), 2u);  // two questions, no report
     EXPECT_FALSE(seam.shown[1].choices.isEmpty());
     EXPECT_EQ(OnDisk(Book()),
               (Memos{{"apple", "green\n"}, {"banana", "yellow\n"}, {"cherry", "red fruit\n"}}));
@@ -436,4 +437,16 @@ TEST_F(SharedBookWindowTest, AReloadThatFailsKeepsTheBookAndTriesAgain) {
     EXPECT_EQ(Headwords(), std::vector<std::string>{"banana"});
     EXPECT_EQ(Selected(), "banana");
     EXPECT_FALSE(Shows("statusUnreadable"));
+}
+
+// A chmod while the book is open shows at the next look at the disk.
+TEST_F(SharedBookWindowTest, ABookMadeReadOnlyWhileOpenSaysSoAtTheNextLook) {
+    StartWith(kBook);
+    EXPECT_FALSE(Shows("statusReadOnly"));
+    ASSERT_EQ(::chmod(Book().c_str(), 0444), 0);
+    window->Flow().LookAtDisk();
+    EXPECT_TRUE(Shows("statusReadOnly"));
+    ASSERT_EQ(::chmod(Book().c_str(), 0644), 0);
+    window->Flow().LookAtDisk();
+    EXPECT_FALSE(Shows("statusReadOnly"));
 }

@@ -57,8 +57,10 @@ TEST_F(AppFormTest, FirstStartUsesTheDesignAndCloseWritesTheWholeWindowSection) 
     Idle();
     auto* list = w.findChild<QListView*>("treeEntryWord");
     const QRect outer = w.frameGeometry();
-    EXPECT_EQ(w.width(), 472);
-    EXPECT_EQ(list->width(), 472 / 3);
+    // The design's width, or more where the tool bar needs it to show whole.
+    const int width = std::max(472, w.findChild<QToolBar*>("tbBasic")->sizeHint().width());
+    EXPECT_GE(w.width(), width);
+    EXPECT_EQ(list->width(), w.width() / 3);
     EXPECT_TRUE(w.findChild<QToolBar*>("tbBasic")->isVisible());
     EXPECT_TRUE(w.statusBar()->isVisible());
     ASSERT_TRUE(w.close());
@@ -69,7 +71,7 @@ TEST_F(AppFormTest, FirstStartUsesTheDesignAndCloseWritesTheWholeWindowSection) 
     EXPECT_EQ(Ini().ReadInteger("Window", "Top", -1), outer.top());
     EXPECT_EQ(Ini().ReadInteger("Window", "Width", -1), outer.width());
     EXPECT_EQ(Ini().ReadInteger("Window", "Height", -1), outer.height());
-    EXPECT_EQ(Ini().ReadInteger("Window", "EntryWordWidth", -1), 472 / 3);
+    EXPECT_EQ(Ini().ReadInteger("Window", "EntryWordWidth", -1), w.width() / 3);
     EXPECT_EQ(Ini().ReadString("Window", "ShowBasicToolBar", ""), "1");
     EXPECT_EQ(Ini().ReadString("Window", "ShowStatusBar", ""), "1");
     EXPECT_EQ(Ini().ReadInteger("RecentUsedFiles", "Num", -1), 0);
@@ -159,8 +161,8 @@ TEST_F(AppFormTest, ASettingsFileWithGarbageGivesTheDefaults) {
     TBroltMemoAppForm& w = Start();
     w.show();
     Idle();
-    EXPECT_EQ(w.width(), 472);
-    EXPECT_EQ(w.findChild<QListView*>("treeEntryWord")->width(), 472 / 3);
+    EXPECT_GE(w.width(), std::max(472, w.findChild<QToolBar*>("tbBasic")->sizeHint().width()));
+    EXPECT_EQ(w.findChild<QListView*>("treeEntryWord")->width(), w.width() / 3);
     EXPECT_TRUE(w.statusBar()->isVisible());
     EXPECT_FALSE(w.isMaximized());
     EXPECT_EQ(w.RecentFiles().Count(), 0u);

@@ -14,41 +14,53 @@
 #include "memo/SafeSave.h"
 #include "support/Cp932.h"
 #include "support/FileError.h"
-#include "support/Message.h"
 #include "support/PathString.h"
+
+#include "Texts.h"
 
 namespace bmemo {
 namespace {
 
-// "PATH: message (the system's reason)" for a failure about a file.
-Failure FileFailure(const std::string& path, const std::exception& e) {
+// "PATH: message (the reason)" for a failure about a file. `shown` names the
+// file as the user knows it, where that is not the file the failure names.
+Failure FileFailure(Context& c, const std::string& path, const std::exception& e,
+                    const std::string& shown = {}) {
     if (const auto* f = dynamic_cast<const file_error*>(&e)) {
-        return Failure(f->path() + ": " + f->what() + " (" + f->reason() + ")");
+        return Failure(FileFailureText(shown.empty() ? f->path() : shown, *f));
     }
-    return Failure(path + ": " + e.what());
+    const std::string& name = shown.empty() ? path : shown;
+    if (const auto* u = dynamic_cast<const book_unwritable*>(&e)) {
+        return Failure(UnwritableText(name, *u, c.text.ToTerminal(u->headword())));
+    }
+    return Failure(name + ": " + e.what());
+}
+
+void Warn(Context& c, const std::string& text) {
+    c.err << "bmemo: " << Say(Text::Warning) << text << '\n';
 }
 
 // Opens the book; warns on standard error when duplicate records were merged.
-void Open(Context& c, BroltMemoDoc& doc, const std::string& path,
-          MemoLoadReport* report = nullptr) {
+// Messages name it `shown` where given.
+void Open(Context& c, BroltMemoDoc& doc, const std::string& path, MemoLoadReport* report = nullptr,
+          const std::string& shown = {}) {
     std::size_t duplicates = 0;
     try {
         duplicates = doc.Open(path, report);
     } catch (const std::runtime_error& e) {
-        throw FileFailure(path, e);
+        throw FileFailure(c, path, e, shown);
     }
     if (duplicates > 0) {
-        c.err << "bmemo: warning: " << path << ": " << Message(MessageId::DuplicateHeadwords)
-              << " (" << duplicates << " record(s) merged into the memo of the same headword)\n";
+        Warn(c, Say(Text::DuplicatesMerged,
+                    {shown.empty() ? path : shown, std::to_string(duplicates)}));
     }
 }
 
 // A headword argument that must name a stored memo.
 std::string StoredHeadword(Context& c, const BroltMemoDoc& doc, const std::string& path,
                            const std::string& argument) {
-    std::string headword = c.text.FromTerminal(argument, "the headword");
+    std::string headword = c.text.FromTerminal(argument, Say(Text::Headword));
     if (!doc.Exists(headword)) {
-        throw Failure(path + ": there is no memo with the headword \"" + argument + "\"");
+        throw Failure(Say(Text::NoSuchHeadword, {path, argument}));
     }
     return headword;
 }
@@ -56,7 +68,7 @@ std::string StoredHeadword(Context& c, const BroltMemoDoc& doc, const std::strin
 std::string ReadInput(Context& c) {
     std::string input{std::istreambuf_iterator<char>(c.in), std::istreambuf_iterator<char>()};
     if (c.in.bad()) {
-        throw Failure("standard input cannot be read");
+        throw Failure(Say(Text::InputNotRead));
     }
     return input;
 }
@@ -64,59 +76,49 @@ std::string ReadInput(Context& c) {
 // Saves through the document, as the window does: over the book's own file
 // the previous version becomes the backup (none for a new book). A book the
 // file cannot hold, a read-only one and a failed write are refused there.
-void Save(BroltMemoDoc& doc, const std::string& path) {
+void Save(Context& c, BroltMemoDoc& doc, const std::string& path) {
     try {
         doc.Save(path, false);
     } catch (const std::exception& e) {
-        throw FileFailure(path, e);
+        throw FileFailure(c, path, e);
     }
 }
 
 // Takes the writers' lock of the book (see BookLock.h).
-std::unique_ptr<BookLock> Lock(const std::string& path) {
+std::unique_ptr<BookLock> Lock(Context& c, const std::string& path) {
     try {
         return std::make_unique<BookLock>(path);
     } catch (const std::exception& e) {
-        throw FileFailure(path, e);
+        throw FileFailure(c, path, e);
     }
 }
 
-std::string Quoted(Context& c, std::string_view headword) {
-    return "\"" + c.text.ToTerminal(headword) + "\"";
+std::string ConflictText(Context& c, const MergeConflict& conflict) {
+    using Kind = MergeConflict::Kind;
+    const std::string headword = c.text.ToTerminal(conflict.headword);
+    const std::string theirs = c.text.ToTerminal(conflict.theirsHeadword);
+    switch (conflict.kind) {
+        case Kind::BothChanged:
+            return Say(Text::BothChanged, {headword, theirs});
+        case Kind::BothAdded:
+            return Say(Text::BothAdded, {headword, theirs});
+        case Kind::OursChangedTheirsDeleted:
+            return Say(Text::OursChangedTheirsDeleted, {headword});
+        case Kind::OursDeletedTheirsChanged:
+            return Say(Text::OursDeletedTheirsChanged, {headword});
+        case Kind::Template:
+            return Say(Text::TemplateChanged, {theirs});
+        case Kind::UnreadTail:
+            return Say(Text::UnreadTailChanged);
+    }
+    return {};
 }
 
 // One line on standard error per conflict of a merge.
 void ReportConflicts(Context& c, const std::string& path, const MergeReport& report) {
-    using Kind = MergeConflict::Kind;
     for (const MergeConflict& conflict : report.conflicts) {
-        c.err << "bmemo: conflict: " << path << ": ";
-        switch (conflict.kind) {
-            case Kind::BothChanged:
-            case Kind::BothAdded:
-                c.err << Quoted(c, conflict.headword)
-                      << (conflict.kind == Kind::BothChanged ? " changed" : " added")
-                      << " on both sides: ours kept under its headword, theirs as "
-                      << Quoted(c, conflict.theirsHeadword);
-                break;
-            case Kind::OursChangedTheirsDeleted:
-                c.err << Quoted(c, conflict.headword)
-                      << " changed in ours, deleted in theirs: the changed memo is kept";
-                break;
-            case Kind::OursDeletedTheirsChanged:
-                c.err << Quoted(c, conflict.headword)
-                      << " deleted in ours, changed in theirs: the changed memo is kept";
-                break;
-            case Kind::Template:
-                c.err << "the template changed on both sides: ours kept as the template, theirs "
-                         "as the memo "
-                      << Quoted(c, conflict.theirsHeadword);
-                break;
-            case Kind::UnreadTail:
-                c.err << "the unread bytes after 0x1A changed on both sides: both kept, ours "
-                         "followed by theirs";
-                break;
-        }
-        c.err << '\n';
+        c.err << "bmemo: " << Say(Text::Conflict) << path << ": " << ConflictText(c, conflict)
+              << '\n';
     }
 }
 
@@ -125,28 +127,26 @@ void ReportConflicts(Context& c, const std::string& path, const MergeReport& rep
 // file meanwhile, and its changes are merged rather than lost.
 void SaveEdited(Context& c, BroltMemoDoc& doc, const std::string& path) {
     if (doc.FileName().empty()) {
-        Save(doc, path);  // a new book
+        Save(c, doc, path);  // a new book
         return;
     }
     BroltMemoDoc::SaveOutcome outcome;
     try {
         outcome = doc.SaveOwnFile(ConflictChoice::KeepBoth);
     } catch (const std::exception& e) {
-        throw FileFailure(path, e);
+        throw FileFailure(c, path, e);
     }
     switch (outcome.status) {
         case BroltMemoDoc::SaveStatus::Saved:
         case BroltMemoDoc::SaveStatus::Conflicts:  // not with a choice given
             break;
         case BroltMemoDoc::SaveStatus::Merged:
-            c.err << "bmemo: warning: " << path
-                  << " was changed by another program meanwhile; its changes were merged\n";
+            Warn(c, Say(Text::ChangedMeanwhile, {path}));
             ReportConflicts(c, path, outcome.merge);
             break;
         case BroltMemoDoc::SaveStatus::NeedsName:
-            c.err << "bmemo: warning: " << path
-                  << " was deleted or renamed by another program meanwhile; written again\n";
-            Save(doc, path);
+            Warn(c, Say(Text::DeletedMeanwhile, {path}));
+            Save(c, doc, path);
             break;
     }
 }
@@ -155,7 +155,7 @@ void SaveEdited(Context& c, BroltMemoDoc& doc, const std::string& path) {
 // while holding the writers' lock, so that editors of one book take turns.
 void Edit(Context& c, const std::string& path, bool mayCreate,
           const std::function<void(BroltMemoDoc&)>& change) {
-    const auto lock = Lock(path);
+    const auto lock = Lock(c, path);
     BroltMemoDoc doc;
     std::error_code ec;
     if (!mayCreate ||
@@ -185,11 +185,13 @@ void Find(Context& c, const Arguments& a) {
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
     std::vector<std::string> hits;
-    doc.Data().FindMemos(c.text.FromTerminal(a[1], "the search text"), hits,
+    doc.Data().FindMemos(c.text.FromTerminal(a[1], Say(Text::SearchText)), hits,
                          c.loose ? MatchMode::Loose : MatchMode::Exact);
     for (const std::string& headword : hits) {
         c.out << c.text.ToTerminal(headword) << '\n';
     }
+    // As grep: a script can tell "none" without reading the output.
+    c.status = hits.empty() ? 1 : 0;
 }
 
 void Template(Context& c, const Arguments& a) {
@@ -200,13 +202,13 @@ void Template(Context& c, const Arguments& a) {
 }
 
 void Resave(Context& c, const Arguments& a) {
-    const auto lock = Lock(a[1]);
+    const auto lock = Lock(c, a[1]);
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
     if (path_string(a[0]) == path_string(a[1])) {
         SaveEdited(c, doc, a[1]);
     } else {
-        Save(doc, a[1]);
+        Save(c, doc, a[1]);
     }
 }
 
@@ -227,30 +229,32 @@ void Check(Context& c, const Arguments& a) {
         count(data.HeadwordAt(i));
         count(data.ContentAt(i));
     }
-    c.out << "records read: " << report.records << '\n'
-          << "memos: " << data.Count() << '\n'
-          << "duplicates merged: " << report.duplicates << '\n'
-          << "template: " << (report.templateFound ? "found" : "none") << '\n'
-          << "bytes not valid CP932: " << invalid << '\n';
+    using std::to_string;
+    c.out << Say(Text::RecordsRead, {to_string(report.records)}) << '\n'
+          << Say(Text::Memos, {to_string(data.Count())}) << '\n'
+          << Say(Text::DuplicatesCount, {to_string(report.duplicates)}) << '\n'
+          << Say(Text::TemplateLabel,
+                 {Say(report.templateFound ? Text::TemplateFound : Text::TemplateNone)})
+          << '\n'
+          << Say(Text::InvalidBytes, {to_string(invalid)}) << '\n';
     // What only an odd file has, so that a normal book's report stays as it was.
     if (report.templatesKept > 0) {
-        c.out << "earlier templates kept as memos: " << report.templatesKept << '\n';
+        c.out << Say(Text::EarlierTemplates, {to_string(report.templatesKept)}) << '\n';
     }
     if (report.crLineEnds) {
-        c.out << "line ends: CR (written back as CR LF)\n";
+        c.out << Say(Text::CrLineEnds) << '\n';
     }
     if (report.unreadBytes > 0) {
-        c.out << "unread bytes after 0x1A: " << report.unreadBytes << " (at offset "
-              << report.endMark << ")\n";
-        c.err << "bmemo: " << a[0] << ": " << report.unreadBytes
-              << " byte(s) after the end-of-input mark 0x1A are not read as memos (a save "
-                 "keeps them as they are)\n";
+        c.out << Say(Text::UnreadBytes, {to_string(report.unreadBytes), to_string(report.endMark)})
+              << '\n';
+        c.err << "bmemo: " << Say(Text::UnreadBytesKept, {a[0], to_string(report.unreadBytes)})
+              << '\n';
         c.status = 1;
     }
 }
 
 void Set(Context& c, const Arguments& a) {
-    std::string headword = c.text.FromTerminal(a[1], "the headword");
+    std::string headword = c.text.FromTerminal(a[1], Say(Text::Headword));
     CheckMemoHeadword(headword);
     std::string content = c.text.ContentFromInput(ReadInput(c));  // before the lock
     Edit(c, a[0], true, [&](BroltMemoDoc& doc) { doc.SubmitSetMemo(headword, content); });
@@ -262,27 +266,30 @@ void Delete(Context& c, const Arguments& a) {
 }
 
 void SetTemplate(Context& c, const Arguments& a) {
-    std::string headword = c.text.FromTerminal(a[1], "the template headword");
+    std::string headword = c.text.FromTerminal(a[1], Say(Text::TemplateHeadword));
     CheckTemplateHeadword(headword);
     std::string content = c.text.ContentFromInput(ReadInput(c));  // before the lock
     Edit(c, a[0], false, [&](BroltMemoDoc& doc) { doc.SubmitSetTemplate(headword, content); });
 }
 
 // The three-way merge, as a merge driver for git: OUT gets the result, with
-// no backup (git's own files need none); conflicts keep both versions.
+// no backup (git's own files need none); conflicts keep both versions. git
+// passes temporary files: --name gives the book's own name for messages.
 void Merge(Context& c, const Arguments& a) {
+    const bool named = !c.name.empty();
+    const auto side = [&](Text text) { return named ? Say(text, {c.name}) : std::string(); };
     BroltMemoDoc base, ours, theirs;
-    Open(c, base, a[0]);
-    Open(c, ours, a[1]);
-    Open(c, theirs, a[2]);
+    Open(c, base, a[0], nullptr, side(Text::BaseSide));
+    Open(c, ours, a[1], nullptr, side(Text::OursSide));
+    Open(c, theirs, a[2], nullptr, side(Text::TheirsSide));
     const MergeReport report =
         MergeBooks(base.Data(), ours.Data(), theirs.Data(), ConflictChoice::KeepBoth);
     try {
         SaveMemoFile(theirs.Data(), a[3], false);
     } catch (const std::exception& e) {
-        throw FileFailure(a[3], e);
+        throw FileFailure(c, a[3], e, c.name);
     }
-    ReportConflicts(c, a[3], report);
+    ReportConflicts(c, named ? c.name : a[3], report);
     if (!report.conflicts.empty()) {
         c.status = 3;
     }
@@ -292,16 +299,16 @@ void Merge(Context& c, const Arguments& a) {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"list", "FILE", 1, List},
-        {"show", "FILE HEADWORD", 2, Show},
-        {"find", "FILE TEXT", 2, Find},
-        {"template", "FILE", 1, Template},
-        {"check", "FILE", 1, Check},
-        {"resave", "IN OUT", 2, Resave},
-        {"set", "FILE HEADWORD", 2, Set},
-        {"delete", "FILE HEADWORD", 2, Delete},
-        {"set-template", "FILE HEADWORD", 2, SetTemplate},
-        {"merge", "BASE OURS THEIRS OUT", 4, Merge},
+        {"list", "FILE", 1, false, List},
+        {"show", "FILE HEADWORD", 2, false, Show},
+        {"find", "FILE TEXT", 2, false, Find},
+        {"template", "FILE", 1, false, Template},
+        {"check", "FILE", 1, false, Check},
+        {"resave", "IN OUT", 2, false, Resave},
+        {"set", "FILE HEADWORD", 2, false, Set},
+        {"delete", "FILE HEADWORD", 2, false, Delete},
+        {"set-template", "FILE HEADWORD", 2, false, SetTemplate},
+        {"merge", "[--name PATH] BASE OURS THEIRS OUT", 4, true, Merge},
     };
     return commands;
 }

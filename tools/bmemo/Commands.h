@@ -15,8 +15,9 @@ struct Context {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    int status = 0;      // the exit status of a command that succeeded
-    bool loose = false;  // find matches loosely (--loose)
+    std::string name;     // --name: the book as messages name it (merge only)
+    int status = 0;       // the exit status of a command that succeeded
+    bool loose = false;   // find matches loosely (--loose)
 };
 
 using Arguments = std::vector<std::string>;
@@ -25,6 +26,7 @@ struct Command {
     const char* name;
     const char* arguments;  // for the usage text
     std::size_t count;      // number of arguments
+    bool named;             // takes --name
     void (*run)(Context& context, const Arguments& args);
 };
 

@@ -4,7 +4,8 @@
 
 #include "memo/MemoFormat.h"
 #include "support/Cp932.h"
-#include "support/Message.h"
+
+#include "Texts.h"
 
 namespace bmemo {
 namespace {
@@ -14,18 +15,17 @@ std::size_t LineAt(std::string_view text, std::size_t offset) {
 }
 
 std::string Line(std::size_t n) {
-    return "line " + std::to_string(n);
+    return Say(Text::ContentLine, {std::to_string(n)});
 }
 
 // A content refusal: the line, then what the memo file cannot hold.
 [[noreturn]] void RefuseContent(std::string_view text, const memo_format::Check& check) {
-    throw Failure(Line(LineAt(text, check.offset)) +
-                  " of the content: " + memo_format::Reason(check.flaw));
+    throw Failure(FlawRefusal(Line(LineAt(text, check.offset)), check.flaw));
 }
 
-void CheckHeadword(const memo_format::Check& check, std::string_view what) {
+void CheckHeadword(const memo_format::Check& check, Text what) {
     if (check) {
-        throw Failure(std::string(what) + ": " + memo_format::Reason(check.flaw));
+        throw Failure(FlawRefusal(Say(what), check.flaw));
     }
 }
 
@@ -38,8 +38,7 @@ std::string TerminalText::FromTerminal(std::string_view text, std::string_view w
     std::string out;
     cp932::Unencodable bad;
     if (!cp932::FromUtf8(text, out, &bad)) {
-        throw Failure(std::string(what) + " holds " + cp932::DescribeCharacter(bad.character) +
-                      ", which CP932 (Shift-JIS) cannot hold");
+        throw Failure(Say(Text::NotInCp932, {what, cp932::DescribeCharacter(bad.character)}));
     }
     return out;
 }
@@ -55,9 +54,8 @@ std::string TerminalText::ContentFromInput(std::string_view input) const {
     } else {
         cp932::Unencodable bad;
         if (!cp932::FromUtf8(input, text, &bad)) {
-            throw Failure(Line(LineAt(input, bad.offset)) + " of the content holds " +
-                          cp932::DescribeCharacter(bad.character) +
-                          ", which CP932 (Shift-JIS) cannot hold");
+            throw Failure(Say(Text::NotInCp932, {Line(LineAt(input, bad.offset)),
+                                                 cp932::DescribeCharacter(bad.character)}));
         }
     }
     // Empty lines at the end are dropped below, so only the other flaws count yet.
@@ -74,11 +72,11 @@ std::string TerminalText::ContentFromInput(std::string_view input) const {
 }
 
 void CheckMemoHeadword(std::string_view headword) {
-    CheckHeadword(memo_format::CheckHeadword(headword), "the headword");
+    CheckHeadword(memo_format::CheckHeadword(headword), Text::Headword);
 }
 
 void CheckTemplateHeadword(std::string_view headword) {
-    CheckHeadword(memo_format::CheckTemplateHeadword(headword), "the template headword");
+    CheckHeadword(memo_format::CheckTemplateHeadword(headword), Text::TemplateHeadword);
 }
 
 }  // namespace bmemo

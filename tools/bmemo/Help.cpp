@@ -1,0 +1,251 @@
+// The help of --help in both languages; the manual pages bmemo(1) are made
+// from it (packaging/CMakeLists.txt), so that it says everything once.
+
+#include "Texts.h"
+
+namespace bmemo {
+namespace {
+
+const char kEnglish[] = R"help(Usage: bmemo [--raw] COMMAND ARGUMENTS
+Reads and edits a memo book (a CP932 text file of memos and a template).
+
+Reading:
+  bmemo list FILE            the headwords, one per line, in collation order
+  bmemo show FILE HEADWORD   the content of that memo
+  bmemo find FILE TEXT       the headwords of the memos whose headword or
+                             content holds TEXT, in collation order; a match
+                             starts at a character, letter case counts
+                             (but see --loose); exit status 1 when none does
+  bmemo template FILE        the template headword on the first line, then
+                             the template content
+  bmemo check FILE           records read, memos, duplicate records merged,
+                             whether a template was found, and how many bytes
+                             are not valid CP932; then, only where the file
+                             has them: earlier template records kept as
+                             memos, CR-only line ends, and the bytes after
+                             the end-of-input mark 0x1A with the mark's
+                             offset (exit status 1 when there are any)
+  bmemo resave IN OUT        reads IN and writes it to OUT in the memo file
+                             format (OUT is replaced; over IN itself, the
+                             previous version becomes the backup)
+
+Editing (each saves FILE at once; the previous version becomes the backup,
+FILE with its extension replaced by .bak: memo.txt -> memo.bak; a FILE that
+ends in .bak already keeps its backup as memo.bak.bak):
+  bmemo set FILE HEADWORD    adds the memo, or replaces its content, with the
+                             content read from standard input; a FILE that
+                             does not exist yet becomes a new memo book
+  bmemo delete FILE HEADWORD  deletes the memo
+  bmemo set-template FILE HEADWORD
+                             sets the template to HEADWORD (may be empty) and
+                             the content read from standard input
+
+Editors take turns: each editing command, and the window's save, holds the
+writers' lock of FILE from reading FILE to writing it, so that two edits at
+the same instant both arrive. A lock of a program that ended never blocks.
+Should a program that takes no such lock change FILE meanwhile, its changes
+are merged (as by merge below), with a warning.
+
+Merging:
+  bmemo merge [--name PATH] BASE OURS THEIRS OUT
+                             writes to OUT (no backup) the three-way merge
+                             of OURS and THEIRS, two books changed from BASE:
+                             per memo (headwords that collate equal are one
+                             memo) and for the template, a change on one side
+                             wins; a memo changed differently on both sides
+                             is kept twice, ours under its headword and
+                             theirs under a numbered one ("memo(2)"); one
+                             deleted on one side and changed on the other is
+                             kept changed; when both changed the template,
+                             ours stays the template and theirs becomes a
+                             memo. Conflicts are listed on standard error.
+                             Messages name the book PATH where given (the
+                             three versions "PATH (base)", "PATH (ours)" and
+                             "PATH (theirs)"), not the files, which are
+                             temporary files in a merge by git.
+                             As a git merge driver (see the README):
+                               git config merge.memobook.driver \
+                                   'bmemo merge --name %P %O %A %B %A'
+
+Every write goes to a new file beside FILE that takes its name only once it
+is complete, with FILE's owner, permissions and extended attributes. A FILE
+that is read-only (no write permission, or none for you) or is not a regular
+file is not written.
+
+Content read from standard input is stored as lines that each end in a line
+feed (CR LF becomes LF; empty lines at its end are dropped). It is refused,
+and nothing is written, when it holds a character CP932 cannot hold, an empty
+line before its last line (an empty line ends a memo in the file), a carriage
+return that does not end a line, or U+001A. A memo headword must not be empty
+or hold a line break or U+001A. Headwords may begin with "T>" (the template's
+marker), but a book whose memos all begin with it is not written, as it would
+read back with the first of them as the template. A HEADWORD that is not in
+the book is an error.
+
+A save keeps what the reader does not take as memos. Bytes after a 0x1A
+(which ends the memos of a file) are kept as they are and written back behind
+it. Of several template records before the first memo, the last is the
+template and the earlier ones are kept as memos named by their first line
+("T>..."). A file whose line ends are CR alone (it holds no LF) is read with
+CR as its line end; every save writes CR LF.
+
+Collation order is that of the locale in LC_ALL, LC_COLLATE or LANG (the first
+one set): under ja_JP, headwords follow Japanese order (katakana and hiragana
+by their sounds), and apple comes before Banana. Messages, this help and the
+labels of bmemo check are in Japanese where the messages locale (LC_ALL,
+LC_MESSAGES or LANG, the first one set) is Japanese, and in English
+otherwise; a script that reads them runs bmemo with LC_ALL=C.UTF-8 (or
+LC_MESSAGES=C where LC_ALL is not set).
+
+Options:
+  --raw        texts on the command line, standard input and output are
+               CP932 bytes, passed unconverted; without it they are UTF-8
+  --name PATH  for bmemo merge: the name of the book in messages
+  --loose      for bmemo find: hiragana, katakana and half-width kana match
+               alike, as do full- and half-width forms and either letter
+               case; voiced marks and small kana still count (ガ is not カ,
+               ッ is not ツ)
+  --help       shows this text
+  --version    shows the version
+  --           ends the options (for a headword or text that begins with '-')
+
+Exit status: 0 on success (a warning about duplicate headwords merged on
+reading goes to standard error), 1 on an error, with its text on standard
+error, or when bmemo check finds bytes after 0x1A or bmemo find finds
+nothing, 2 when the command line
+does not fit, 3 when bmemo merge met conflicts (OUT is written, with both
+versions of each; of two different sets of bytes after 0x1A, ours followed
+by theirs).
+)help";
+
+// The headings "使用法" and "オプション" are those help2man's Japanese
+// translation looks for, so that the Japanese manual page gets its sections.
+const char kJapanese[] = R"help(使用法: bmemo [--raw] COMMAND ARGUMENTS
+メモファイル (メモとテンプレートを収めた CP932 のテキストファイル)
+を読み、編集します。
+
+読む:
+  bmemo list FILE            見出し語を照合順に、一行に一つずつ出力します。
+  bmemo show FILE HEADWORD   そのメモの内容を出力します。
+  bmemo find FILE TEXT       見出し語か内容に TEXT を含むメモの見出し語を、
+                             照合順に出力します。一致は文字の区切りから
+                             始まり、大文字と小文字は区別します (--loose
+                             も参照)。見つからなければ終了ステータスは 1。
+  bmemo template FILE        一行目にテンプレートの見出し語を、続けて
+                             テンプレートの内容を出力します。
+  bmemo check FILE           読んだレコードの数、メモの数、まとめた重複
+                             レコードの数、テンプレートの有無、CP932 として
+                             正しくないバイトの数を出力します。続けて、
+                             ファイルにある場合だけ、メモとして残した前の
+                             テンプレート、CR だけの行末、入力の終わりの印
+                             0x1A の後のバイトと印の位置を出力します。
+                             (このバイトがあれば、終了ステータスは 1)
+  bmemo resave IN OUT        IN を読み、メモファイルの形式で OUT に書きます。
+                             OUT は置き換わります。IN 自身に書くと、
+                             前の版がバックアップになります。
+
+編集する (どのコマンドもすぐに FILE を保存します。前の版は
+バックアップ、つまり拡張子を .bak に替えた FILE になります:
+memo.txt -> memo.bak。すでに .bak で終わる FILE の
+バックアップは memo.bak.bak です):
+  bmemo set FILE HEADWORD    標準入力から読んだ内容でメモを追加するか、
+                             その内容を置き換えます。まだない FILE は、
+                             新しいメモファイルになります。
+  bmemo delete FILE HEADWORD  メモを削除します。
+  bmemo set-template FILE HEADWORD
+                             テンプレートの見出し語を HEADWORD に、
+                             内容を標準入力から読んだものにします。
+                             HEADWORD は空でもかまいません。
+
+編集は順番に行われます: 編集するコマンドとウィンドウの保存は、
+FILE を読んでから書き終えるまで FILE の書き込みロックを持つので、
+同時の二つの編集はどちらも残ります。終了したプログラムの
+ロックが邪魔をすることはありません。このロックを使わない
+プログラムがその間に FILE を変更したときは、その変更を
+マージし (下の merge と同じ)、警告を出します。
+
+マージする:
+  bmemo merge [--name PATH] BASE OURS THEIRS OUT
+                             BASE から変更された二つのメモファイル、
+                             OURS と THEIRS の 3 方向マージを OUT に
+                             書きます (バックアップなし)。メモごとに
+                             (照合順で等しい見出し語は一つのメモ)、
+                             またテンプレートについて、片方だけの変更が
+                             勝ちます。両方で違うように変更されたメモは
+                             二つ残ります。こちらの版は元の見出し語で、
+                             相手の版は番号付きの見出し語 ("memo(2)")
+                             になります。片方で削除され、もう片方で
+                             変更されたメモは、変更された形で残ります。
+                             両方でテンプレートが変更されたときは、
+                             こちらの版がテンプレートに残り、相手の版は
+                             メモになります。競合は標準エラー出力に
+                             出力します。PATH を指定すると、メッセージは
+                             ファイル (git のマージでは一時ファイル)
+                             ではなく PATH を示します。三つの版は、
+                             "PATH（元の版）"、"PATH（こちらの版）"、
+                             "PATH（相手の版）" です。
+                             git のマージドライバーとして (README を参照):
+                               git config merge.memobook.driver \
+                                   'bmemo merge --name %P %O %A %B %A'
+
+書き込みはすべて、FILE の隣の新しいファイルに書き終えてから、
+そのファイルが FILE の名前を受け継ぎます。所有者、アクセス許可、
+拡張属性は FILE のものになります。読み取り専用の FILE
+(書き込み許可がない、またはあなたにない) や、通常のファイル
+でない FILE には書き込みません。
+
+標準入力から読んだ内容は、どの行も改行 (LF) で終わる行として
+保存します。CR LF は LF になり、最後の空の行は除きます。
+CP932 にない文字、最後の行より前の空の行 (ファイルでは空の行が
+メモの終わり)、行末でない CR、U+001A のどれかを含む内容は
+拒否し、何も書きません。メモの見出し語は空にできず、改行や
+U+001A を含められません。見出し語は "T>" (テンプレートの印) で
+始まってもかまいません。ただし、すべてのメモがそう始まる
+メモファイルは、最初のメモがテンプレートとして読み込まれて
+しまうため、書きません。メモファイルにない HEADWORD は
+エラーです。
+
+保存では、読み込みでメモにならない部分も残します。0x1A
+(ファイルのメモの終わり) の後のバイトはそのまま残り、0x1A の
+後ろに書き戻されます。最初のメモより前に複数のテンプレートの
+レコードがあれば、最後のものがテンプレートになり、前のものは
+一行目 ("T>...") を見出し語とするメモとして残ります。行末が
+CR だけのファイル (LF を含まない) は、CR を行末として読みます。
+保存では常に CR LF を書きます。
+
+照合順は、LC_ALL、LC_COLLATE、LANG のうち最初に設定されている
+もののロケールに従います: ja_JP では カ が き より前、apple が
+Banana より前です。メッセージ、このヘルプ、bmemo check の
+項目名は、メッセージのロケール (LC_ALL、LC_MESSAGES、LANG の
+うち最初に設定されているもの) が日本語なら日本語、それ以外では
+英語です。出力を読むスクリプトでは、LC_ALL=C.UTF-8 (LC_ALL が
+設定されていなければ LC_MESSAGES=C) で bmemo を実行してください。
+
+オプション:
+  --raw        コマンドライン、標準入力、標準出力のテキストを、
+               変換しない CP932 のバイトとして扱います。
+               指定しなければ UTF-8 です。
+  --name PATH  bmemo merge で、メッセージに示すメモファイルの名前。
+  --loose      bmemo find で、ひらがな・カタカナ・半角カナ、全角と半角、
+               大文字と小文字を区別せずに探します。濁点・半濁点と小書きの
+               かなは区別します (ガとカ、ッとツは別の文字)。
+  --help       このヘルプを出力します。
+  --version    バージョンを出力します。
+  --           オプションの終わり ('-' で始まる見出し語やテキストのため)。
+
+終了ステータス: 成功すれば 0 (読み込みで重複した見出し語を
+まとめた警告は、標準エラー出力に出ます)。エラーでは 1 (エラーの
+内容は標準エラー出力)。bmemo check が 0x1A の後のバイトを
+見つけたとき、bmemo find が何も見つけなかったときも 1。
+コマンドラインが合わなければ 2。bmemo merge で
+競合があれば 3 です (OUT は書かれ、競合したそれぞれの両方の版を
+含みます。0x1A の後の二つの異なるバイト列は、こちら、相手の順)。
+)help";
+
+}  // namespace
+
+const char* Help() {
+    return CurrentLanguage() == Language::Japanese ? kJapanese : kEnglish;
+}
+
+}  // namespace bmemo
