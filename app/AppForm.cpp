@@ -22,6 +22,7 @@
 #include "app/DocumentFlow.h"
 #include "app/MemoBrowser.h"
 #include "app/RecentUsedFilesMenu.h"
+#include "app/RomajiLoader.h"
 #include "app/StatusPanels.h"
 #include "app/WindowPlacement.h"
 #include "support/Message.h"
@@ -50,6 +51,7 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent)
     // and the list pass drops on to it.
     setAcceptDrops(true);
 
+    romaji = new RomajiLoader(this);
     CreateActions();
     BuildMenus();
     BuildWidgets();
@@ -69,6 +71,12 @@ TBroltMemoAppForm::TBroltMemoAppForm(QWidget* parent)
         UpdateFileState();
     });
     connect(browser, &MemoBrowser::SelectionChanged, this, &TBroltMemoAppForm::UpdateActions);
+    connect(romaji, &RomajiLoader::Loaded, this, [this] {
+        if (!romaji->Available()) {
+            statusBar()->showMessage(romaji->Unavailable().section('\n', 0, 0));
+        }
+        ApplySearchSwitches();  // the search in force, read as romaji now
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now->window() == this && !qobject_cast<QMenuBar*>(now)) {
             lastControl = now;

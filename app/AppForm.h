@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "document/BroltMemoDoc.h"
+#include "ui/Settings.h"
 
 class DocumentFlow;
 class MemoBrowser;
@@ -29,6 +30,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class RecentUsedFilesMenu;
+class RomajiLoader;
 class SearchField;
 class StatusPanels;
 class WindowPlacement;
@@ -88,6 +90,8 @@ class TBroltMemoAppForm : public QMainWindow {
         About,
         ShowToolBar,
         ShowStatusBar,
+        LooseMatch,
+        RomajiMatch,
         Count
     };
     struct ActionRow;
@@ -100,6 +104,12 @@ class TBroltMemoAppForm : public QMainWindow {
     void CreateActions();
     void BuildMenus();
     void BuildToolBar();
+    // Sets the search switches, keeps them in the settings file and makes
+    // the search in force again by them.
+    void SetSearchSwitches(const SearchSwitches& wished);
+    // Brings the switches' check marks, the search field and the browser's
+    // rule in line with `searchSwitches` (and the romaji dictionary).
+    void ApplySearchSwitches();
     // The focused control of the window, as the enabling rules see it: the
     // menu bar takes the focus while it is worked with the keyboard, but the
     // control focused before it stays the one the commands act on.
@@ -154,4 +164,6 @@ class TBroltMemoAppForm : public QMainWindow {
     QToolBar* tbBasic = nullptr;
     SearchField* edtSearch = nullptr;
     QToolButton* tbtnHitsOnly = nullptr;
+    SearchSwitches searchSwitches;  // as the settings file has them
+    RomajiLoader* romaji = nullptr;  // a child of the window
 };

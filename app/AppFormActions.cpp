@@ -13,8 +13,11 @@
 #include "app/AppForm.h"
 #include "app/DocumentFlow.h"
 #include "app/MemoBrowser.h"
+#include "app/RomajiLoader.h"
 #include "app/SearchField.h"
+#include "support/IniFile.h"
 #include "ui/MemoText.h"
+#include "ui/MessageBoxes.h"
 
 // One command of the window, complete: its name, menu caption, short
 // caption (the tool button's and its hint), hint, image, shortcut, the rule
@@ -137,6 +140,20 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          "ステータスバーの表示／非表示を設定する", nullptr, "", always,
          [](const W& w) { return !w.statusBar()->isHidden(); },
          [](W& w) { w.statusBar()->setVisible(w.Act(C::ShowStatusBar)->isChecked()); }},
+        {ActionRow::Item, C::LooseMatch, "LooseMatchItem",
+         "かな・全角半角・大文字小文字を区別しない(&L)", nullptr,
+         "ひらがなとカタカナ、全角と半角、大文字と小文字を区別せずに検索する", nullptr, "",
+         always, [](const W& w) { return w.searchSwitches.loose; },
+         [](W& w) {
+             w.SetSearchSwitches({w.Act(C::LooseMatch)->isChecked(), w.searchSwitches.romaji});
+         }},
+        {ActionRow::Item, C::RomajiMatch, "RomajiMatchItem", "ローマ字(&J)", nullptr,
+         "ローマ字で入力した文字列を、かなや漢字の読みとしても検索する", nullptr, "",
+         [](const W& w) { return w.romaji->Available(); },
+         [](const W& w) { return w.searchSwitches.romaji; },
+         [](W& w) {
+             w.SetSearchSwitches({w.searchSwitches.loose, w.Act(C::RomajiMatch)->isChecked()});
+         }},
     };
     return rows;
 }
@@ -228,7 +245,7 @@ void TBroltMemoAppForm::BuildMenus() {
              C::ExitWithCancel, C::Exit});
     addMenu("編集(&E)", "EditMenu",
             {C::Undo, C::Redo, separator, C::Copy, C::SelectAll, separator, C::OpenStr, separator,
-             C::Find, C::FindNext, C::ResetFind});
+             C::Find, C::FindNext, C::ResetFind, C::LooseMatch, C::RomajiMatch});
     addMenu("表示(&V)", "menuView", {C::ShowToolBar, C::ShowStatusBar});
     addMenu("メモ(&M)", "MemoMenu",
             {C::AddMemo, C::EditMemo, C::DelMemo, separator, C::EditTemplate});
@@ -290,6 +307,7 @@ void TBroltMemoAppForm::BuildToolBar() {
     tbBasic->addSeparator();
     tbBasic->addWidget(edtSearch)->setObjectName("edtSearch");
     tbBasic->addWidget(tbtnHitsOnly)->setObjectName("tbtnHitsOnly");
+    edtSearch->SetSwitches({Act(C::LooseMatch), Act(C::RomajiMatch)});
 
     connect(edtSearch, &SearchField::Edited, browser, &MemoBrowser::TypingGoesOn);
     connect(edtSearch, &SearchField::SearchRequested, browser, &MemoBrowser::SearchAsTyped);
@@ -324,6 +342,35 @@ void TBroltMemoAppForm::BuildToolBar() {
                                           : "これより後に該当するメモはありません",
                                  kHintMs);
     });
+}
+
+void TBroltMemoAppForm::SetSearchSwitches(const SearchSwitches& wished) {
+    if (wished.loose != searchSwitches.loose || wished.romaji != searchSwitches.romaji) {
+        searchSwitches = wished;
+        try {
+            WriteSearchSwitches(wished);
+        } catch (const IniFile::Error& e) {
+            ShowException(e);  // the switches hold for this run all the same
+        }
+    }
+    ApplySearchSwitches();
+}
+
+void TBroltMemoAppForm::ApplySearchSwitches() {
+    const bool romajiOn = searchSwitches.romaji && romaji->Available();
+    if (romajiOn) {
+        romaji->Want();
+    }
+    Act(Command::LooseMatch)->setChecked(searchSwitches.loose);
+    Act(Command::RomajiMatch)->setChecked(searchSwitches.romaji);
+    Act(Command::RomajiMatch)->setEnabled(romaji->Available());
+    Act(Command::RomajiMatch)->setToolTip(romaji->Available() ? QString() : romaji->Unavailable());
+    edtSearch->ShowSwitches(searchSwitches.loose, romajiOn);
+    // Romaji reads kana and letters loosely too; until its dictionary is
+    // there, texts match loosely.
+    browser->SetMatchRule(romajiOn ? MatchRule(MatchMode::Romaji, romaji->Dictionary())
+                          : searchSwitches.loose ? MatchRule(MatchMode::Loose)
+                                                 : MatchRule(MatchMode::Exact));
 }
 
 QWidget* TBroltMemoAppForm::ActiveControl() const {

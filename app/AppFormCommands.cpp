@@ -151,10 +151,13 @@ void TBroltMemoAppForm::EditTemplateItemClick() {
 
 void TBroltMemoAppForm::actFindExecute() {
     TFindDlg dialog(this);
+    dialog.SetSwitches(searchSwitches, Act(Command::RomajiMatch)->isEnabled(),
+                       Act(Command::RomajiMatch)->toolTip());
     center_over_form(this, &dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    SetSearchSwitches(dialog.Switches());
     if (browser->Find(dialog.GetFindWord()) > 0) {
         Seam().Beep();
     } else {

@@ -45,6 +45,8 @@ void TBroltMemoAppForm::FormCreate(const std::vector<std::string>& files) {
         }
     }
     UpdateTitle();
+    searchSwitches = ReadSearchSwitches();
+    ApplySearchSwitches();
     browser->ShowBook(true);
 }
 

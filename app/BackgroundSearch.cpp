@@ -13,9 +13,10 @@ BackgroundSearch::~BackgroundSearch() {
     worker.join();
 }
 
-void BackgroundSearch::Start(MemoSnapshot book, std::string text) {
+void BackgroundSearch::Start(MemoSnapshot book, std::string text, MatchRule rule) {
     pending = text;
-    Job job{++latest, std::move(book), std::move(text)};
+    pendingRule = rule;
+    Job job{++latest, std::move(book), std::move(text), std::move(rule)};
     std::optional<Job> replaced;
     {
         std::lock_guard lock(mutex);
@@ -54,7 +55,8 @@ void BackgroundSearch::Work(std::stop_token quit) {
         if (job && !quit.stop_requested()) {
             std::stop_callback quitting(quit, [&stop] { stop.request_stop(); });
             auto found = std::make_shared<SearchHits::Found>();
-            if (SearchHits::Find(job->book, std::move(job->text), stop.get_token(), *found)) {
+            if (SearchHits::Find(job->book, std::move(job->text), std::move(job->rule),
+                                 stop.get_token(), *found)) {
                 // Back on the receiver's thread, unless this object is gone by then.
                 QMetaObject::invokeMethod(
                     this, [this, id = job->id, found] { Deliver(id, std::move(*found)); },

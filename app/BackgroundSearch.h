@@ -29,25 +29,29 @@ class BackgroundSearch : public QObject {
     BackgroundSearch(std::function<void(SearchHits::Found&&)> done, QObject* parent);
     ~BackgroundSearch() override;
 
-    void Start(MemoSnapshot book, std::string text);
+    void Start(MemoSnapshot book, std::string text, MatchRule rule);
     // Drops the search running or waiting, if any.
     void Cancel();
     // Frees hits on the worker thread: a million headwords take a while.
     void Dispose(SearchHits::Found&& garbage);
-    // The text of the search started and not yet delivered or dropped.
+    // The text and rule of the search started and not yet delivered or
+    // dropped.
     const std::optional<std::string>& Pending() const { return pending; }
+    const MatchRule& PendingRule() const { return pendingRule; }
 
   private:
     struct Job {
         std::uint64_t id = 0;
         MemoSnapshot book;
         std::string text;
+        MatchRule rule;
     };
     void Work(std::stop_token quit);
     void Deliver(std::uint64_t id, SearchHits::Found&& found);
 
     std::function<void(SearchHits::Found&&)> done;
     std::optional<std::string> pending;  // this thread's
+    MatchRule pendingRule;               // this thread's
     std::uint64_t latest = 0;            // this thread's: the id of the latest start or cancel
 
     std::mutex mutex;  // guards the four below

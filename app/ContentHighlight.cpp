@@ -10,7 +10,7 @@
 #include "support/Cp932.h"
 
 std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_view text,
-                                        std::size_t limit) {
+                                        const MatchRule& rule, std::size_t limit) {
     std::vector<TextRange> ranges;
     if (text.empty()) {
         return ranges;
@@ -18,34 +18,37 @@ std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_vi
     // The view shows the content with LF line breaks; the text holds no
     // line break, so it occurs there just as in the stored bytes.
     const std::string shown = memo_format::ContentWithLf(content);
-    const std::vector<std::size_t> offsets = FindOccurrences(shown, text);
+    const std::vector<MatchSpan> spans = FindMatches(shown, text, rule);
+    // Each occurrence and each stretch between two begins and ends on a
+    // character boundary, so decoding piece by piece counts what decoding
+    // the whole would (bytes that are not CP932 included).
     std::u16string decoded;
-    cp932::DecodeInto(text, decoded);
-    const int length = static_cast<int>(decoded.size());
-    // Each stretch between two occurrences begins and ends on a character
-    // boundary, so decoding stretch by stretch counts what decoding the
-    // whole would (bytes that are not CP932 included).
+    auto length = [&](std::size_t from, std::size_t to) {
+        cp932::DecodeInto(std::string_view(shown).substr(from, to - from), decoded);
+        return static_cast<int>(decoded.size());
+    };
     std::size_t from = 0;
     int position = 0;
-    for (std::size_t at : offsets) {
+    for (const MatchSpan& span : spans) {
         if (ranges.size() == limit) {
             break;
         }
-        cp932::DecodeInto(std::string_view(shown).substr(from, at - from), decoded);
-        position += static_cast<int>(decoded.size());
-        ranges.push_back({position, length});
-        from = at;
+        position += length(from, span.offset);
+        const int marked = length(span.offset, span.offset + span.length);
+        ranges.push_back({position, marked});
+        position += marked;
+        from = span.offset + span.length;
     }
     return ranges;
 }
 
 void HighlightOccurrences(QPlainTextEdit* view, std::string_view content, std::string_view text,
-                          bool scroll) {
+                          const MatchRule& rule, bool scroll) {
     QList<QTextEdit::ExtraSelection> marks;
     QTextCharFormat format;
     format.setBackground(QColor(0xFF, 0xE0, 0x40));
     format.setForeground(Qt::black);
-    const std::vector<TextRange> ranges = OccurrenceRanges(content, text, kMaxHighlights);
+    const std::vector<TextRange> ranges = OccurrenceRanges(content, text, rule, kMaxHighlights);
     for (const TextRange& range : ranges) {
         QTextCursor cursor(view->document());
         cursor.setPosition(range.start);

@@ -3,11 +3,15 @@
 // The occurrences of the search text in the memo shown: marked with a
 // background in the content view, found by the search's own rule (a match
 // begins at a character boundary, so "A" is not found inside ア, whose
-// second byte is the letter's), and the view scrolled to the first.
+// second byte is the letter's; a loose one marks the text as the memo holds
+// it: ガイド marks the five characters of ｶﾞｲﾄﾞ), and the view scrolled to
+// the first.
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
+
+#include "memo/MatchMode.h"
 
 class QPlainTextEdit;
 
@@ -17,15 +21,16 @@ struct TextRange {
     bool operator==(const TextRange&) const = default;
 };
 
-// Where `text` occurs in `content` (CP932 as stored, line breaks LF or CR
-// LF), as positions in the view's text, left to right; at most `limit`.
+// Where `text` occurs by `rule` in `content` (CP932 as stored, line breaks
+// LF or CR LF), as positions in the view's text, left to right; at most
+// `limit`.
 std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_view text,
-                                        std::size_t limit);
+                                        const MatchRule& rule, std::size_t limit);
 
 // Marks the occurrences in `view`, which shows `content`; clears the marks
 // for an empty text. With `scroll` the first occurrence is brought into view.
 void HighlightOccurrences(QPlainTextEdit* view, std::string_view content, std::string_view text,
-                          bool scroll);
+                          const MatchRule& rule, bool scroll);
 
 // The most occurrences marked: a memo of one character repeated would
 // otherwise make every repaint walk a hundred thousand marks.

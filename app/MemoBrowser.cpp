@@ -215,7 +215,7 @@ void MemoBrowser::ShowSelectedMemo() {
             shownContent.clear();
             content->clear();
         }
-        HighlightOccurrences(content, shownContent, search.Text(), true);
+        HighlightOccurrences(content, shownContent, search.Text(), search.Rule(), true);
     }
     content->setEnabled(SelectedRow() >= 0);
     emit SelectionChanged();
@@ -230,7 +230,7 @@ void MemoBrowser::TellPosition() {
 
 int MemoBrowser::Find(std::string text) {
     typedSearch->Cancel();
-    search.Run(document.Data(), std::move(text));
+    search.Run(document.Data(), std::move(text), rule);
     MarkHits(true);
     emit SearchReplaced(search.Text());
     return static_cast<int>(search.Count());
@@ -258,7 +258,7 @@ void MemoBrowser::MarkHits(bool selectFirst, bool keepWithoutHits) {
             list->selectionModel()->clearSelection();
         }
     }
-    HighlightOccurrences(content, shownContent, search.Text(), true);
+    HighlightOccurrences(content, shownContent, search.Text(), search.Rule(), true);
     emit HitsChanged(search.Text(), static_cast<int>(search.Count()));
 }
 
@@ -317,14 +317,28 @@ void MemoBrowser::SetHitsOnly(bool on) {
 }
 
 void MemoBrowser::SearchAsTyped(const std::string& text) {
-    if (typedSearch->Pending() == text || (!typedSearch->Pending() && text == search.Text())) {
+    if (typedSearch->Pending() ? *typedSearch->Pending() == text && typedSearch->PendingRule() == rule
+                               : text == search.Text() && rule == search.Rule()) {
         return;  // on its way, or in force already
     }
     if (text.empty()) {
         DropSearch();
         return;
     }
-    typedSearch->Start(document.Data().Snapshot(), text);
+    typedSearch->Start(document.Data().Snapshot(), text, rule);
+}
+
+void MemoBrowser::SetMatchRule(const MatchRule& newRule) {
+    if (newRule == rule) {
+        return;
+    }
+    rule = newRule;
+    // The search in force, again by the new rule, on another thread: a large
+    // book takes a while. Its marks stay until then.
+    if (!search.Text().empty() || typedSearch->Pending()) {
+        typedSearch->Start(document.Data().Snapshot(),
+                           typedSearch->Pending() ? *typedSearch->Pending() : search.Text(), rule);
+    }
 }
 
 void MemoBrowser::TypingGoesOn() {
@@ -334,7 +348,7 @@ void MemoBrowser::TypingGoesOn() {
 void MemoBrowser::TypedSearchFound(SearchHits::Found&& found) {
     if (found.revision != document.Data().Revision()) {
         // The book changed meanwhile: the positions are not its own.
-        typedSearch->Start(document.Data().Snapshot(), found.text);
+        typedSearch->Start(document.Data().Snapshot(), found.text, found.rule);
     } else {
         search.Adopt(found);
         // Nothing found: the memo being read stays.

@@ -79,6 +79,10 @@ class MemoBrowser : public QWidget {
     // read. TypingGoesOn drops a search its text made stale.
     void SearchAsTyped(const std::string& text);
     void TypingGoesOn();
+    // How search texts match from now on; the search in force is made again
+    // by it.
+    void SetMatchRule(const MatchRule& rule);
+    const MatchRule& Rule() const { return rule; }
 
     // ---- The look ----
     void ApplyFonts(const QFont& headword, const QFont& content);
@@ -123,6 +127,7 @@ class MemoBrowser : public QWidget {
 
     const BroltMemoDoc& document;
     SearchHits search;
+    MatchRule rule;  // of the searches to come
     BackgroundSearch* typedSearch;
     QSplitter* splitter;
     QListView* list;

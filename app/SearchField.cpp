@@ -1,8 +1,12 @@
 #include "app/SearchField.h"
 
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QToolTip>
+
+#include <memory>
 
 #include "dialogs/BmDFind.h"
 #include "ui/MemoText.h"
@@ -21,6 +25,20 @@ SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
     connect(&pause, &QTimer::timeout, this, [this] { SearchNow(); });
     // Typing, pasting, the clear button: not the text set by ShowSearch.
     connect(this, &QLineEdit::textEdited, this, [this] { TextEdited(); });
+}
+
+void SearchField::ShowSwitches(bool loose, bool romaji) {
+    setPlaceholderText(romaji  ? "検索 (ローマ字)"
+                       : loose ? "検索 (あ=ア=ｱ, A=a)"
+                               : "検索");
+}
+
+void SearchField::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    menu->setToolTipsVisible(true);  // why a switch is off
+    menu->addSeparator();
+    menu->addActions(switches);
+    menu->exec(event->globalPos());
 }
 
 void SearchField::TextEdited() {

@@ -8,9 +8,11 @@
 // ends the search. A text that a memo cannot hold (CP932) turns the field
 // red and says why in its tool tip, without a box to close per keystroke.
 // The text joins the find dialog's history when Enter is pressed or the
-// field is left.
+// field is left. Its context menu holds the switches of how texts match, and
+// the empty field says which are on.
 
 #include <QLineEdit>
+#include <QList>
 #include <QTimer>
 
 #include <string>
@@ -31,6 +33,10 @@ class SearchField : public QLineEdit {
     void ShowSearch(const QString& text, const std::string& cp932);
     // Ctrl+K and "/": the field focused with its text selected.
     void FocusForTyping();
+    // The switches its context menu offers below the editing commands.
+    void SetSwitches(QList<QAction*> actions) { switches = std::move(actions); }
+    // Says in the empty field which switches are on.
+    void ShowSwitches(bool loose, bool romaji);
 
     // An input method is composing (its preedit is shown).
     bool Composing() const { return composing; }
@@ -51,6 +57,7 @@ class SearchField : public QLineEdit {
 
   protected:
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -68,4 +75,5 @@ class SearchField : public QLineEdit {
     bool refused = false;
     std::string inForce;
     QString hint;  // the tool tip while the text is fine
+    QList<QAction*> switches;
 };

@@ -62,26 +62,29 @@ void Collect(const Book& book, const std::vector<std::size_t>& positions, Search
 
 }  // namespace
 
-bool SearchHits::Find(const MemoSnapshot& book, std::string findText, std::stop_token stop,
-                      Found& out) {
+bool SearchHits::Find(const MemoSnapshot& book, std::string findText, MatchRule findRule,
+                      std::stop_token stop, Found& out) {
     out.text = std::move(findText);
+    out.rule = std::move(findRule);
     std::vector<std::size_t> positions;
-    if (!out.text.empty() && !book.FindMemoIndexes(out.text, positions, stop)) {
+    if (!out.text.empty() && !book.FindMemoIndexes(out.text, positions, stop, out.rule)) {
         return false;
     }
     Collect(book, positions, out);
     return !stop.stop_requested();
 }
 
-std::size_t SearchHits::Run(const BroltMemoData& store, std::string findText) {
+std::size_t SearchHits::Run(const BroltMemoData& store, std::string findText,
+                            MatchRule findRule) {
     text = std::move(findText);
+    rule = std::move(findRule);
     return Rerun(store);
 }
 
 std::size_t SearchHits::Rerun(const BroltMemoData& store) {
     std::vector<std::size_t> positions;
     if (!text.empty()) {
-        store.FindMemoIndexes(text, positions);
+        store.FindMemoIndexes(text, positions, rule);
     }
     Found found;
     Collect(store, positions, found);
@@ -95,6 +98,7 @@ std::size_t SearchHits::Rerun(const BroltMemoData& store) {
 
 void SearchHits::Adopt(Found& found) {
     text.swap(found.text);
+    std::swap(rule, found.rule);
     words.swap(found.words);
     Changed();
     hitRows.swap(found.rows);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "memo/MatchMode.h"
+
 class BroltMemoData;
 class MemoSnapshot;
 
@@ -20,19 +22,25 @@ class SearchHits {
     // What one search found, made wherever it ran (Find).
     struct Found {
         std::string text;
+        MatchRule rule;
         std::vector<std::string> words;  // the hit headwords, sorted bytewise
         std::vector<int> rows;           // their positions in the book searched, ascending
         std::uint64_t revision = 0;      // of the store the book was taken from
     };
 
-    // Searches a snapshot for `text`, on any thread. False when `stop` was
-    // requested before the search went through (`out` is then unspecified).
-    static bool Find(const MemoSnapshot& book, std::string text, std::stop_token stop, Found& out);
+    // Searches a snapshot for `text` by `rule`, on any thread. False when
+    // `stop` was requested before the search went through (`out` is then
+    // unspecified).
+    static bool Find(const MemoSnapshot& book, std::string text, MatchRule rule,
+                     std::stop_token stop, Found& out);
 
     // The search text (CP932); empty when no search is in force.
     const std::string& Text() const { return text; }
-    // Searches `store` for `findText` and keeps the hits; returns their number.
-    std::size_t Run(const BroltMemoData& store, std::string findText);
+    // How the text matches, for the search in force.
+    const MatchRule& Rule() const { return rule; }
+    // Searches `store` for `findText` by `findRule` and keeps the hits;
+    // returns their number.
+    std::size_t Run(const BroltMemoData& store, std::string findText, MatchRule findRule);
     // Searches again for the same text (after a change of the book).
     std::size_t Rerun(const BroltMemoData& store);
     // Takes a search made by Find on a snapshot of the store as it is now.
@@ -63,6 +71,7 @@ class SearchHits {
     void Changed();
 
     std::string text;
+    MatchRule rule;
     std::vector<std::string> words;
     std::uint64_t generation = 0;
     mutable std::vector<int> hitRows;  // Rows(), for the store's revision below

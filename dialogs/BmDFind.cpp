@@ -1,5 +1,6 @@
 #include "dialogs/BmDFind.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,6 +61,11 @@ TFindDlg::TFindDlg(QWidget* owner)
     cmbFindWord->setMinimumContentsLength(8);
     cmbFindWord->setMinimumWidth(209);
     Label1->setBuddy(cmbFindWord);
+    chkLoose = new QCheckBox("かな・全角半角・大文字小文字を区別しない(&L)", this);
+    chkLoose->setObjectName("chkLoose");
+    chkRomaji = new QCheckBox("ローマ字(&R)", this);
+    chkRomaji->setObjectName("chkRomaji");
+    chkRomaji->setToolTip("ローマ字で入力した文字列を、かなや漢字の読みとしても検索する");
 
     MakeOkCancelButtons(this, btnOK, btnCancel);
 
@@ -68,13 +74,17 @@ TFindDlg::TFindDlg(QWidget* owner)
     layout->setVerticalSpacing(6);
     layout->addWidget(Label1, 0, 0);
     layout->addWidget(cmbFindWord, 0, 1);
+    layout->addWidget(chkLoose, 1, 1);
+    layout->addWidget(chkRomaji, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addSpacing(2);
     buttons->addWidget(btnCancel);
-    layout->addLayout(buttons, 1, 0, 1, 2);
-    setTabOrder(cmbFindWord, btnOK);
+    layout->addLayout(buttons, 3, 0, 1, 2);
+    setTabOrder(cmbFindWord, chkLoose);
+    setTabOrder(chkLoose, chkRomaji);
+    setTabOrder(chkRomaji, btnOK);
     setTabOrder(btnOK, btnCancel);
     setFixedSize(sizeHint().expandedTo(QSize(kDesignedWidth, kDesignedHeight)));
 
@@ -86,6 +96,20 @@ TFindDlg::TFindDlg(QWidget* owner)
     cmbFindWord->setCurrentIndex(-1);
     cmbFindWord->clearEditText();
     cmbFindWord->setFocus();
+}
+
+void TFindDlg::SetSwitches(const SearchSwitches& switches, bool romajiAvailable,
+                           const QString& why) {
+    chkLoose->setChecked(switches.loose);
+    chkRomaji->setChecked(switches.romaji);
+    chkRomaji->setEnabled(romajiAvailable);
+    if (!romajiAvailable) {
+        chkRomaji->setToolTip(why);
+    }
+}
+
+SearchSwitches TFindDlg::Switches() const {
+    return {chkLoose->isChecked(), chkRomaji->isChecked()};
 }
 
 void TFindDlg::done(int result) {

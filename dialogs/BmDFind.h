@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "ui/Settings.h"
+
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 
 // Asks for the string to search for in all memos, offering the strings
-// searched for earlier in this run of the program.
+// searched for earlier in this run of the program, and how it matches.
 class TFindDlg : public QDialog {
     Q_OBJECT
 
@@ -19,6 +22,11 @@ class TFindDlg : public QDialog {
 
     // After OK: the search string, CP932.
     const std::string& GetFindWord() const { return findWord; }
+
+    // The switches of how the text matches, as shown and as left. Romaji
+    // may be unavailable, for the reason `why` (its tool tip).
+    void SetSwitches(const SearchSwitches& switches, bool romajiAvailable, const QString& why);
+    SearchSwitches Switches() const;
 
     // Closing with OK refuses an empty string; every close records the text
     // in the history.
@@ -37,6 +45,8 @@ class TFindDlg : public QDialog {
   private:
     QLabel* Label1;
     QComboBox* cmbFindWord;
+    QCheckBox* chkLoose;
+    QCheckBox* chkRomaji;
     QPushButton* btnOK;
     QPushButton* btnCancel;
     std::string findWord;

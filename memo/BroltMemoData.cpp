@@ -253,8 +253,10 @@ bool FindRecordsBy(const std::vector<BroltMemoData::Record*>& memos, const Searc
 }  // namespace
 
 bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_view text,
-                 MatchMode mode, std::vector<std::size_t>& positions, std::stop_token stop) {
-    switch (mode) {
+                 const MatchRule& rule, std::vector<std::size_t>& positions,
+                 std::stop_token stop) {
+    switch (rule.mode) {
+        case MatchMode::Romaji:
         case MatchMode::Loose:
             return FindRecordsBy(memos, LooseSearcher(text), positions, stop);
         case MatchMode::Exact:
@@ -264,17 +266,17 @@ bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_v
 }
 
 void BroltMemoData::FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
-                                    MatchMode mode) const {
-    FindRecords(memos, text, mode, positions, {});
+                                    const MatchRule& rule) const {
+    FindRecords(memos, text, rule, positions, {});
 }
 
 bool BroltMemoData::FindMemos(std::string_view text, std::vector<std::string>& headwords,
-                              MatchMode mode) const {
+                              const MatchRule& rule) const {
     if (text.empty()) {
         headwords.reserve(headwords.size() + memos.size());
     }
     std::vector<std::size_t> positions;
-    FindMemoIndexes(text, positions, mode);
+    FindMemoIndexes(text, positions, rule);
     for (std::size_t i : positions) {
         headwords.emplace_back(memos[i]->Headword());
     }
@@ -290,6 +292,6 @@ std::string_view MemoSnapshot::ContentAt(std::size_t i) const {
 }
 
 bool MemoSnapshot::FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
-                                   std::stop_token stop, MatchMode mode) const {
-    return FindRecords(memos, text, mode, positions, stop);
+                                   std::stop_token stop, const MatchRule& rule) const {
+    return FindRecords(memos, text, rule, positions, stop);
 }

@@ -81,10 +81,10 @@ class BroltMemoData {
     // the cost is linear in the book's size. True when the list is non-empty
     // afterwards.
     bool FindMemos(std::string_view text, std::vector<std::string>& headwords,
-                   MatchMode mode = MatchMode::Exact) const;
+                   const MatchRule& rule = {}) const;
     // The same, as store positions.
     void FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
-                         MatchMode mode = MatchMode::Exact) const;
+                         const MatchRule& rule = {}) const;
 
     // The memos as they are now, for reading on another thread while this
     // store goes on changing (MemoSnapshot.h). Costs a copy of the list of

@@ -84,9 +84,9 @@ std::vector<std::size_t> FindOccurrences(std::string_view content, std::string_v
 }
 
 std::vector<MatchSpan> FindMatches(std::string_view content, std::string_view text,
-                                   MatchMode mode) {
+                                   const MatchRule& rule) {
     std::vector<MatchSpan> spans;
-    if (mode == MatchMode::Loose) {
+    if (rule.mode != MatchMode::Exact) {
         LooseSearcher(text).Occurrences(content, spans);
         return spans;
     }

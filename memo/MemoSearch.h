@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "memo/MatchMode.h"
+#include "memo/MatchSpan.h"
 
 class MemoSearcher {
   public:
@@ -57,14 +58,7 @@ class MemoSearcher {
 // them), for highlighting a memo with the rule of the search.
 std::vector<std::size_t> FindOccurrences(std::string_view content, std::string_view text);
 
-// An occurrence in the bytes of the text searched. A loose one may be longer
-// or shorter than the search text: ガイド finds the five bytes of ｶﾞｲﾄﾞ.
-struct MatchSpan {
-    std::size_t offset = 0;
-    std::size_t length = 0;
-    bool operator==(const MatchSpan&) const = default;
-};
-
-// The occurrences of `text` in `content` by the rule of `mode`, left to right,
+// The occurrences of `text` in `content` by `rule`, left to right,
 // none overlapping (for highlighting); nothing for an empty text.
-std::vector<MatchSpan> FindMatches(std::string_view content, std::string_view text, MatchMode mode);
+std::vector<MatchSpan> FindMatches(std::string_view content, std::string_view text,
+                                   const MatchRule& rule);

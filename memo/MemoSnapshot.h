@@ -43,11 +43,11 @@ class MemoSnapshot {
 
     // Appends, in order, the positions of the memos whose headword or content
     // holds `text` (every memo for an empty text), by the rule of
-    // MemoSearch.h for `mode`. Looks at `stop` every thousand memos or so and
+    // MemoSearch.h for `rule`. Looks at `stop` every thousand memos or so and
     // returns false once a stop was requested, with only part of the hits
     // appended; true when the search went through.
     bool FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
-                         std::stop_token stop = {}, MatchMode mode = MatchMode::Exact) const;
+                         std::stop_token stop = {}, const MatchRule& rule = {}) const;
 
   private:
     friend class BroltMemoData;

@@ -70,6 +70,17 @@ void WriteOperationOptions(bool openLastFile, bool saveAlways) {
     ini.WriteBool("Operation", "SaveAlways", saveAlways);
 }
 
+SearchSwitches ReadSearchSwitches() {
+    const IniFile& ini = GetIniFile();
+    return {ini.ReadBool("Search", "Loose", false), ini.ReadBool("Search", "Romaji", false)};
+}
+
+void WriteSearchSwitches(const SearchSwitches& switches) {
+    IniFile& ini = GetIniFile();
+    ini.WriteBool("Search", "Loose", switches.loose);
+    ini.WriteBool("Search", "Romaji", switches.romaji);
+}
+
 namespace {
 
 const char kWindow[] = "Window";

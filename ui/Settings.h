@@ -26,6 +26,15 @@ bool ReadSaveAlways();
 bool ReadOpenLastFile();
 void WriteOperationOptions(bool openLastFile, bool saveAlways);
 
+// "Search"/"Loose" and "Search"/"Romaji": the switches of how search texts
+// match (kana, width and case aside; read as romaji too).
+struct SearchSwitches {
+    bool loose = false;
+    bool romaji = false;
+};
+SearchSwitches ReadSearchSwitches();
+void WriteSearchSwitches(const SearchSwitches& switches);
+
 // "Window"/"Font0" (the headword's) and "Font1" (the content's), as
 // FontToString gives them; `fallback` where none is stored.
 QString ReadFontDescriptor(int index, const QString& fallback);
