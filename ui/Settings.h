@@ -25,6 +25,9 @@ bool ReadSaveAlways();
 // "Operation"/"OpenLastFile": open the most recent file at a plain start.
 bool ReadOpenLastFile();
 void WriteOperationOptions(bool openLastFile, bool saveAlways);
+// "Operation"/"NumericOrder": runs of digits in headwords collate by value.
+bool ReadNumericOrder();
+void WriteNumericOrder(bool byValue);
 
 // "Window"/"Font0" (the headword's) and "Font1" (the content's), as
 // FontToString gives them; `fallback` where none is stored.
