@@ -20,6 +20,7 @@
 #include "dialogs/BmDEdit.h"
 #include "dialogs/BmDFind.h"
 #include "dialogs/BmDSttng.h"
+#include "support/Collation.h"
 #include "support/SelectedString.h"
 #include "ui/CenterOverForm.h"
 #include "ui/MemoText.h"
@@ -192,19 +193,35 @@ void TBroltMemoAppForm::SettingItemClick() {
     }
     dialog.chkOpenLastFile->setChecked(ReadOpenLastFile());
     dialog.chkSaveAlways->setChecked(ReadSaveAlways());
+    dialog.chkNumericOrder->setChecked(NumericOrdering());
     center_over_form(this, &dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    const bool byValue = dialog.chkNumericOrder->isChecked();
     try {
         for (int index = 0; index < 2; ++index) {
             WriteFontDescriptor(index, dialog.GetFontDescriptor(index));
         }
         WriteOperationOptions(dialog.chkOpenLastFile->isChecked(),
                               dialog.chkSaveAlways->isChecked());
+        WriteNumericOrder(byValue);
         ApplyFonts();
     } catch (const IniFile::Error& e) {
-        ShowException(e);
+        ShowException(e);  // the settings hold for this run all the same
+    }
+    if (byValue != NumericOrdering()) {
+        SetNumericOrdering(byValue);
+        // The open book in the new order, the memo being read kept; a book
+        // being read is read again, its keys made in the new order.
+        browser->KeepSelection();
+        try {
+            memoDoc.Data().Rekey();
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
+        browser->ShowKeptSelection();
+        flow->RestartLoad();
     }
 }
 

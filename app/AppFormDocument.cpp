@@ -14,6 +14,7 @@
 #include "app/RecentUsedFilesMenu.h"
 #include "app/StatusPanels.h"
 #include "app/WindowPlacement.h"
+#include "support/Collation.h"
 #include "support/Message.h"
 #include "support/PathString.h"
 #include "ui/MessageBoxes.h"
@@ -22,6 +23,7 @@
 
 void TBroltMemoAppForm::FormCreate(const std::vector<std::string>& files) {
     recentFiles->ReadFromIni(GetIniFile());
+    SetNumericOrdering(ReadNumericOrder());  // before any book is read
 
     const IniFile& ini = GetIniFile();
     placement->RestoreBounds(ini);

@@ -127,8 +127,15 @@ void DocumentFlow::SetNotice(DiskNotice value) {
 void DocumentFlow::Open(const std::string& path) {
     path_string resolved(path);
     resolved.resolve_disk_name();  // a missing file fails in the read
-    loader->Start(std::string(resolved));
+    loading = std::string(resolved);
+    loader->Start(loading);
     emit LoadStarted(FromPath(resolved.file_name()));
+}
+
+void DocumentFlow::RestartLoad() {
+    if (Loading()) {
+        loader->Start(loading);
+    }
 }
 
 void DocumentFlow::TakeLoadedBook() {

@@ -73,6 +73,9 @@ class DocumentFlow : public QObject {
     bool Loading() const { return loader->Busy(); }
     // The book being read is there, waiting to be taken.
     bool LoadReady() const { return loader->Ready(); }
+    // Reads the book being read again from its start (its keys were made
+    // in a collation that changed meanwhile); nothing when none is read.
+    void RestartLoad();
     // Drops the book being read (the window closes).
     void DropLoad() { loader->Cancel(); }
 
@@ -148,7 +151,8 @@ class DocumentFlow : public QObject {
     QWidget* parent;
     BroltMemoDoc& document;
     RecentUsedFilesMenu& recentFiles;
-    BookLoader* loader;  // children of this object
+    BookLoader* loader;   // children of this object
+    std::string loading;  // the book being read, while it is
     DiskWatch* watch;
     // The save dialog starts from the name it had at its last use.
     QString saveDialogName = "Memo.txt";

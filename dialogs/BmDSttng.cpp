@@ -21,7 +21,7 @@ TSettingDlg::TSettingDlg(QWidget* owner) : QDialog(owner), dlgFont(DialogFont())
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(DialogFont());
-    setFixedSize(381, 300);
+    setFixedSize(381, 352);
 
     auto* grpShow = new QGroupBox("フォント", this);
     grpShow->setGeometry(8, 8, 365, 153);
@@ -60,11 +60,19 @@ TSettingDlg::TSettingDlg(QWidget* owner) : QDialog(owner), dlgFont(DialogFont())
     chkSaveAlways->setObjectName("chkSaveAlways");
     chkSaveAlways->setGeometry(8, 20, 345, 20);
 
-    MakeOkCancelButtons(this, btnOK, btnCancel);
-    btnOK->setGeometry(188, 270, 88, 24);
-    btnCancel->setGeometry(284, 270, 88, 24);
+    auto* grpOrder = new QGroupBox("並べ方", this);
+    grpOrder->setGeometry(8, 270, 365, 47);
+    chkNumericOrder =
+        new QCheckBox("数字は数の大きさの順に並べる（外部2 を 外部10 より前に）(&N)", grpOrder);
+    chkNumericOrder->setObjectName("chkNumericOrder");
+    chkNumericOrder->setGeometry(8, 20, 345, 20);
 
-    QWidget* order[] = {cmbFontItem, btnEditFont, chkOpenLastFile, chkSaveAlways, btnOK, btnCancel};
+    MakeOkCancelButtons(this, btnOK, btnCancel);
+    btnOK->setGeometry(188, 322, 88, 24);
+    btnCancel->setGeometry(284, 322, 88, 24);
+
+    QWidget* order[] = {cmbFontItem,     btnEditFont, chkOpenLastFile, chkSaveAlways,
+                        chkNumericOrder, btnOK,       btnCancel};
     for (std::size_t k = 0; k + 1 < std::size(order); ++k) {
         setTabOrder(order[k], order[k + 1]);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The settings dialog: the fonts of the headword and the content, and the
-// two operation options. It works on copies that the caller puts in before
-// showing it and takes out after OK; it never touches the settings file.
+// The settings dialog: the fonts of the headword and the content, the two
+// operation options and the order of numbers in the list. It works on copies that the caller puts
+// in before showing it and takes out after OK; it never touches the settings file.
 
 #include <QDialog>
 #include <QFont>
@@ -28,6 +28,7 @@ class TSettingDlg : public QDialog {
     QLabel* lblFontSample = nullptr;
     QCheckBox* chkOpenLastFile = nullptr;
     QCheckBox* chkSaveAlways = nullptr;
+    QCheckBox* chkNumericOrder = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 

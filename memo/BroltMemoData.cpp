@@ -217,6 +217,32 @@ void BroltMemoData::Clear() {
     Changed();
 }
 
+void BroltMemoData::Rekey() {
+    std::vector<Record*> fresh;
+    std::string tmplHeadword(templateHeadword);
+    std::string tmplContent(templateContent);
+    std::string tail(unreadTail);
+    try {
+        fresh.reserve(memos.size());
+        std::string key;
+        for (const Record* r : memos) {
+            key.clear();
+            AppendCollationKey(r->Headword(), key);
+            fresh.push_back(Record::Make(key, r->Headword(), r->Content()));
+        }
+        // Keys stay at identical strength: no two memos become one.
+        std::sort(fresh.begin(), fresh.end(),
+                  [](const Record* a, const Record* b) { return a->Key() < b->Key(); });
+        ReplaceAll(std::move(fresh), std::move(tmplHeadword), std::move(tmplContent),
+                   std::move(tail));
+    } catch (...) {
+        for (Record* r : fresh) {
+            Record::Destroy(r);
+        }
+        throw;
+    }
+}
+
 void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,
                                std::string&& tmplContent, std::string&& tail) {
     PrepareRetire(0, true);

@@ -105,6 +105,11 @@ class BroltMemoData {
     // nothing.
     void Clear();
 
+    // Makes every memo's collation key afresh, with the collation now in
+    // force (see SetNumericOrdering), and puts the memos in that order. On
+    // failure nothing changes.
+    void Rekey();
+
     // Replaces the whole store by a memo file; returns the duplicate count.
     // On failure nothing changes and a file_error with message 13 (cannot
     // open, or not a regular file) or 14 (read error) is raised; a pipe or

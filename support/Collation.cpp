@@ -2,6 +2,7 @@
 
 #include <unicode/ucol.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -14,8 +15,16 @@ struct CollatorCloser {
     void operator()(UCollator* c) const { ucol_close(c); }
 };
 
+std::atomic<bool> numericOrdering{false};
+// Counts the changes of the ordering: a thread's collator older than the
+// count is made afresh.
+std::atomic<unsigned> orderingChanges{0};
+
 UCollator* Collator() {
-    thread_local std::unique_ptr<UCollator, CollatorCloser> collator = [] {
+    thread_local std::unique_ptr<UCollator, CollatorCloser> collator;
+    thread_local unsigned made = 0;
+    const unsigned changes = orderingChanges.load();
+    if (!collator || made != changes) {
         UErrorCode err = U_ZERO_ERROR;
         std::unique_ptr<UCollator, CollatorCloser> c(
             ucol_open(CollationLocaleName().c_str(), &err));
@@ -23,12 +32,26 @@ UCollator* Collator() {
             throw std::runtime_error("ICU collator cannot be opened");
         }
         ucol_setStrength(c.get(), UCOL_IDENTICAL);
-        return c;
-    }();
+        if (numericOrdering.load()) {
+            ucol_setAttribute(c.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &err);
+        }
+        collator = std::move(c);
+        made = changes;
+    }
     return collator.get();
 }
 
 }  // namespace
+
+void SetNumericOrdering(bool on) {
+    if (numericOrdering.exchange(on) != on) {
+        ++orderingChanges;
+    }
+}
+
+bool NumericOrdering() {
+    return numericOrdering.load();
+}
 
 std::string CollationLocaleName() {
     const char* value = nullptr;

@@ -12,6 +12,15 @@
 // LC_COLLATE, then LANG ("ja_JP.UTF-8" -> "ja_JP"); empty for the root order.
 std::string CollationLocaleName();
 
+// Whether runs of digits collate by their value (外部2 before 外部10), for
+// every key made from now on, on any thread. Off by default: the order books
+// have always been kept in. A store keyed before a change is keyed again with
+// BroltMemoData::Rekey. Uniqueness does not change with it: the keys stay at
+// identical strength, so "01" and "1" are two headwords either way (by value
+// they sort as equals up to the last level, which tells them apart).
+void SetNumericOrdering(bool on);
+bool NumericOrdering();
+
 // The collation sort key of a CP932 text. Two texts are the same headword
 // exactly when their keys are equal; keys compare as bytes. Text holding bytes
 // that are not valid CP932 gets those bytes appended behind the collator's

@@ -60,6 +60,14 @@ bool ReadSaveAlways() {
     return GetIniFile().ReadBool("Operation", "SaveAlways", false);
 }
 
+bool ReadNumericOrder() {
+    return GetIniFile().ReadBool("Operation", "NumericOrder", false);
+}
+
+void WriteNumericOrder(bool byValue) {
+    GetIniFile().WriteBool("Operation", "NumericOrder", byValue);
+}
+
 bool ReadOpenLastFile() {
     return GetIniFile().ReadBool("Operation", "OpenLastFile", false);
 }

@@ -25,6 +25,9 @@ bool ReadSaveAlways();
 // "Operation"/"OpenLastFile": open the most recent file at a plain start.
 bool ReadOpenLastFile();
 void WriteOperationOptions(bool openLastFile, bool saveAlways);
+// "Operation"/"NumericOrder": runs of digits in headwords collate by value.
+bool ReadNumericOrder();
+void WriteNumericOrder(bool byValue);
 
 // "Search"/"Loose" and "Search"/"Romaji": the switches of how search texts
 // match (kana, width and case aside; read as romaji too).

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "memo/BroltMemoData.h"
+#include "memo/MemoMerge.h"
 
 namespace {
 
@@ -78,6 +80,65 @@ TEST(Collation, LocaleComesFromTheEnvironmentInOrder) {
     set("LC_ALL", all ? all->c_str() : nullptr);
     set("LC_COLLATE", collate ? collate->c_str() : nullptr);
     set("LANG", lang ? lang->c_str() : nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers by value, for as long as a test lives.
+class NumericOrdering : public ::testing::Test {
+  protected:
+    NumericOrdering() { SetNumericOrdering(true); }
+    ~NumericOrdering() override { SetNumericOrdering(false); }
+};
+
+std::vector<std::string> Headwords(const BroltMemoData& data) {
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < data.Count(); ++i) {
+        all.emplace_back(data.HeadwordAt(i));
+    }
+    return all;
+}
+
+TEST_F(NumericOrdering, NumbersSortByValueAndStayDistinctHeadwords) {
+    less_strcoll less;
+    EXPECT_TRUE(less(Sj("外部2"), Sj("外部10")));
+    EXPECT_TRUE(less("item9", "item10"));
+    // "01" and "1" are equal by value but stay two headwords: the keys are
+    // of identical strength.
+    EXPECT_NE(CollationKey("01"), CollationKey("1"));
+    SetNumericOrdering(false);
+    EXPECT_TRUE(less(Sj("外部10"), Sj("外部2")));  // back to the order of characters
+}
+
+TEST_F(NumericOrdering, ABookIsReorderedAndMergedAsTwoHeadwords) {
+    SetNumericOrdering(false);
+    BroltMemoData data;
+    for (const char* h : {"v10", "v2", "01", "1"}) {
+        data.SetMemo(h, std::string(h) + "\n");
+    }
+    EXPECT_EQ(Headwords(data), (std::vector<std::string>{"01", "1", "v10", "v2"}));
+    SetNumericOrdering(true);
+    data.Rekey();
+    const std::vector<std::string> byValue = Headwords(data);
+    EXPECT_EQ(std::vector<std::string>(byValue.end() - 2, byValue.end()),
+              (std::vector<std::string>{"v2", "v10"}));
+    ASSERT_EQ(data.Count(), 4u);
+    for (const char* h : {"01", "1", "v2", "v10"}) {
+        EXPECT_EQ(data.Content(h), std::string(h) + "\n") << h;  // looked up under the new keys
+    }
+    // A merge of two books changed from one base keeps "01" and "1" apart too.
+    BroltMemoData base, ours, theirs;
+    for (BroltMemoData* book : {&base, &ours, &theirs}) {
+        book->SetMemo("v10", "x\n");
+    }
+    ours.SetMemo("01", "ours\n");
+    theirs.SetMemo("1", "theirs\n");
+    const MergeReport report = MergeBooks(base, ours, theirs, ConflictChoice::KeepBoth);
+    EXPECT_TRUE(report.conflicts.empty());
+    EXPECT_EQ(theirs.Content("01"), "ours\n");
+    EXPECT_EQ(theirs.Content("1"), "theirs\n");
 }
 
 }  // namespace

@@ -268,6 +268,38 @@ TEST_F(AppFormTest, SettingsDialogCancelWritesNothing) {
     EXPECT_EQ(w.findChild<QLabel*>("lblEntryWord")->font().pointSize(), 9);
 }
 
+// Numbers by value: the open book is put in the new order at once, the memo
+// being read kept; the setting comes back at the next start.
+TEST_F(AppFormTest, NumbersByValueReorderTheOpenBookAndPersist) {
+    TBroltMemoAppForm& w = Start({QString::fromStdString(
+        WriteBook("book.txt", "外部10\nten\n\n外部2\ntwo\n\n外部1\none\n\n"))});
+    auto headwords = [&w] {
+        std::vector<std::string> all;
+        for (std::size_t i = 0; i < w.Document().Data().Count(); ++i) {
+            all.push_back(cp932::ToUtf8(std::string(w.Document().Data().HeadwordAt(i))));
+        }
+        return all;
+    };
+    EXPECT_EQ(headwords(), (std::vector<std::string>{"外部1", "外部10", "外部2"}));
+    w.Browser().SelectRow(static_cast<int>(w.Document().Data().IndexOf(Cp("外部2"))));
+    OnNextDialog([](TSettingDlg& d) {
+        EXPECT_FALSE(d.chkNumericOrder->isChecked());
+        d.chkNumericOrder->setChecked(true);
+        d.btnOK->click();
+    });
+    w.findChild<QAction*>("SettingItem")->trigger();
+    EXPECT_EQ(headwords(), (std::vector<std::string>{"外部1", "外部2", "外部10"}));
+    EXPECT_EQ(w.Browser().SelectedRow(), 1);  // 外部2, still the memo read
+    EXPECT_FALSE(w.Document().GetModified());
+    EXPECT_TRUE(Ini().ReadBool("Operation", "NumericOrder", false));
+
+    // The next start reads books in that order.
+    TBroltMemoAppForm& again = Start({QString::fromStdString(Path("book.txt"))});
+    EXPECT_EQ(cp932::ToUtf8(std::string(again.Document().Data().HeadwordAt(2))), "外部10");
+    Ini().WriteBool("Operation", "NumericOrder", false);
+    Start();  // the order of characters again, for the tests that follow
+}
+
 TEST(CenterOverForm, CentresAndKeepsTheDialogOnTheScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     struct Case {
