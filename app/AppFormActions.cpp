@@ -313,7 +313,8 @@ void TBroltMemoAppForm::BuildToolBar() {
     connect(edtSearch, &SearchField::SearchRequested, browser, &MemoBrowser::SearchAsTyped);
     connect(edtSearch, &SearchField::Unsearchable, this, [this](const QString& why) {
         browser->SearchAsTyped({});
-        statusBar()->showMessage("検索できません: " + why);
+        // The first line: the tool tip holds the rest.
+        statusBar()->showMessage("検索できません: " + why.section(QChar('\n'), 0, 0));
     });
     connect(edtSearch, &SearchField::StepRequested, browser, &MemoBrowser::StepToHit);
     connect(edtSearch, &SearchField::EscapePressed, this, [this] {

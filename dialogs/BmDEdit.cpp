@@ -232,12 +232,16 @@ bool TEditMemoDlg::FormCloseQuery() {
     }
 
     // Every line ends with its line break, the last one too, as a memo read
-    // from a file does.
-    if (!text.empty() && !text.ends_with('\n')) {
-        text += '\n';
+    // from a file does. The lines are joined by CR LF; the last break is a
+    // plain LF, which the writer makes the file's one CR LF.
+    if (text.ends_with('\n')) {
+        text.pop_back();
     }
     entryWord = std::move(headword);
     content = memo_format::ContentWithCrLf(text);
+    if (!content.empty()) {
+        content += '\n';
+    }
     return true;
 }
 

@@ -23,9 +23,9 @@ class TEditMemoDlg : public QDialog {
 
     // Before showing: the headword of the memo to edit (it must exist).
     void SetEntryWord(std::string headword) { entryWord = std::move(headword); }
-    // After OK: the headword and the content (lines ended by CR LF, the last
-    // one too), CP932. The dialog shows the content without its final line
-    // break.
+    // After OK: the headword and the content (lines joined by CR LF, the
+    // last one ended by LF), CP932. The dialog shows the content without its
+    // final line break.
     const std::string& GetEntryWord() const { return entryWord; }
     const std::string& GetContent() const { return content; }
 

@@ -179,7 +179,7 @@ wait_for 20 sh -c "! xdotool search --onlyvisible --name '^検索\$'" || fail "t
 xdotool windowfocus --sync "$main"
 clipboard_set "(nothing copied)"
 xdotool key --clearmodifiers ctrl+c
-want=$(printf '会議\r\n東京で定例。\r\n' | hex)
+want=$(printf '会議\n東京で定例。\n' | hex)  # the clipboard holds LF line breaks
 wait_for 20 sh -c "[ \"\$(xclip -o -selection clipboard | od -An -v -tx1 | tr -d ' \n')\" = '$want' ]" ||
     fail "the search did not select the memo with 東京; the clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
 pass "the next Return searches"

@@ -82,7 +82,8 @@ expect_memo outsidememo 'from bmemo'
 expect_memo apple red
 [ "$(md5sum <book.bak)" = "$theirs" ] || fail "the backup is not bmemo's version"
 
-# 2. The same memo changed here and by bmemo: Enter keeps both.
+# 2. The same memo changed here and by bmemo: Enter keeps both, with no
+# report after the question.
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers Home ctrl+m  # the list has the focus: apple
 edit_dialog
@@ -92,8 +93,8 @@ xdotool key --clearmodifiers shift+Tab
 confirm_edit
 echo 'red bmemo' | "$bmemo" set book.txt apple
 xdotool key --clearmodifiers ctrl+s
+# One box: the question says what keeping both does.
 answer_box Return "$(shot_file conflict-question)"
-answer_box Return "$(shot_file conflict-merged)"
 [ -z "$(boxes)" ] || fail "a further box came up"
 expect_memo 'apple(2)' 'red bmemo'
 [ "$("$bmemo" show book.txt apple)" != 'red bmemo' ] || fail "the window's apple was lost"

@@ -74,7 +74,7 @@ TEST_F(EditMemoDlgTest, AddStartsFromTheTemplateAndEditFromTheMemo) {
     EXPECT_EQ(Content(*edit)->toPlainText(), "会議");
     ASSERT_TRUE(Submit(*edit, "予定", "会議\n議事録"));
     EXPECT_EQ(edit->GetEntryWord(), Sjis("予定"));  // its own headword is no clash
-    EXPECT_EQ(edit->GetContent(), Sjis("会議\r\n議事録\r\n"));
+    EXPECT_EQ(edit->GetContent(), Sjis("会議\r\n議事録\n"));
 }
 
 TEST_F(EditMemoDlgTest, EmptyLineBeforeTheLastIsRefused) {
@@ -87,8 +87,8 @@ TEST_F(EditMemoDlgTest, EmptyLineBeforeTheLastIsRefused) {
     const Case cases[] = {
         {"text\n\nmore", false, "", ""},
         {"\n\n", false, "", ""},
-        {"text\n\n", true, "H", "text\r\n\r\n"},
-        {"text\n", true, "H", "text\r\n"},
+        {"text\n\n", true, "H", "text\r\n\n"},
+        {"text\n", true, "H", "text\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -120,7 +120,7 @@ TEST_F(EditMemoDlgTest, ALineAppendedAfterTheLastOneIsNoEmptyLine) {
     dlg->accept();
     ASSERT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_TRUE(seam.shown.empty());
-    EXPECT_EQ(dlg->GetContent(), Sjis("会議\r\n10:00\r\n"));
+    EXPECT_EQ(dlg->GetContent(), Sjis("会議\r\n10:00\n"));
     // A memo read back from its file has LF line ends and shows the same.
     doc.SubmitSetMemo(Sjis("予定"), Sjis("会議\n10:00\n"));
     auto again = Open(false, Sjis("予定"));
@@ -131,7 +131,7 @@ TEST_F(EditMemoDlgTest, EmptyHeadwordTakesTheFirstContentLine) {
     auto dlg = Open(false);
     ASSERT_TRUE(Submit(*dlg, "", "題名\n本文\n続き"));
     EXPECT_EQ(dlg->GetEntryWord(), Sjis("題名"));
-    EXPECT_EQ(dlg->GetContent(), Sjis("本文\r\n続き\r\n"));
+    EXPECT_EQ(dlg->GetContent(), Sjis("本文\r\n続き\n"));
 
     // A single line break: OK is enabled and gives an empty memo.
     auto blank = Open(false);
@@ -169,7 +169,7 @@ TEST_F(EditMemoDlgTest, UnchangedHeadwordKeepsItsBytes) {
     auto dlg = Open(false, necCode);
     ASSERT_TRUE(Submit(*dlg, Headword(*dlg)->text(), "new"));
     EXPECT_EQ(dlg->GetEntryWord(), necCode);
-    EXPECT_EQ(dlg->GetContent(), "new\r\n");
+    EXPECT_EQ(dlg->GetContent(), "new\n");
 }
 
 TEST_F(EditMemoDlgTest, TemplateModeShowsBlueAndAlwaysAllowsOk) {
@@ -205,7 +205,7 @@ TEST_F(EditMemoDlgTest, EnterBreaksContentLinesAndConfirmsTheHeadword) {
     Headword(*dlg)->setText("key");
     QTest::keyClick(Headword(*dlg), Qt::Key_Return);
     ASSERT_EQ(dlg->result(), QDialog::Accepted);
-    EXPECT_EQ(dlg->GetContent(), "a\r\nb\r\n");
+    EXPECT_EQ(dlg->GetContent(), "a\r\nb\n");
 
     auto cancelled = Open(false);
     QTest::keyClick(Content(*cancelled), Qt::Key_Escape);
@@ -273,7 +273,7 @@ TEST_F(EditMemoDlgTest, CtrlEnterAcceptsFromEitherFieldAndStillChecks) {
         QTest::keyClick(Content(*dlg), key, Qt::ControlModifier);
         ASSERT_FALSE(dlg->isVisible());
         EXPECT_EQ(dlg->result(), QDialog::Accepted);
-        EXPECT_EQ(dlg->GetContent(), "a\r\nb\r\n");
+        EXPECT_EQ(dlg->GetContent(), "a\r\nb\n");
     }
     // From the headword field too; not while OK is disabled.
     auto empty = Open(false);
