@@ -130,8 +130,8 @@ TEST_F(Bmemo, UsageErrorsAndHelp) {
                              "set-template", "merge", "--raw", ".bak", "Exit status"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
-    // A text that begins with '-' follows "--".
-    EXPECT_EQ(Run({"find", "--", book, "-x"}).status, 0);
+    // A text that begins with '-' follows "--" (found nowhere: 1, not a usage error).
+    EXPECT_EQ(Run({"find", "--", book, "-x"}).status, 1);
 }
 
 TEST_F(Bmemo, DuplicatesWarnAndInvalidBytesAreCounted) {

@@ -10,6 +10,9 @@
 #     this system is.
 #  3. A book just opened, nothing selected: Down selects the first memo,
 #     which Ctrl+C copies.
+#  4. The loose switch on (as the settings file keeps it): かれー pasted into
+#     the search field finds ｶﾚｰ (half-width) and カレー, and Return steps
+#     from the one to the other.
 #
 # Usage: edit_search_test.sh PATH/TO/brolteck-memo
 # Exit 77 (skipped) only when a tool it needs is not installed.
@@ -118,4 +121,34 @@ wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
 wait "$pid" || fail "the program ended with status $?"
 pid=""
 
-echo "3 passed, 0 failed"
+# 4. Loose matching from the search field. In list order: apple, b, c, d;
+#    かれー is loosely in b and c only.
+printf '[Search]\nLoose=1\n' >>brolteck-memo.ini
+sjis 'apple\nred\n\nb\nｶﾚｰの店\n\nc\nカレー粉\n\nd\nかき\n\n' >loose.txt
+start loose.txt
+# The memo selected, read from the list with Ctrl+C (its first line).
+expect_selected() {
+    local end=$((SECONDS + 20)) copied
+    while :; do
+        clipboard_set "(nothing copied $RANDOM)"
+        xdotool key --clearmodifiers ctrl+c
+        wait_for 10 sh -c "! kill -0 $clip_pid" || fail "nothing was copied from the list (wanted $1)"
+        copied=$(xclip -o -selection clipboard | head -n1)
+        [ "$copied" != "$1" ] || return 0
+        [ "$SECONDS" -lt "$end" ] || fail "$2: the memo selected is '$copied', not '$1'"
+    done
+}
+xdotool key --clearmodifiers ctrl+k
+clipboard_set 'かれー'
+xdotool key ctrl+v
+expect_field 'かれー' End
+xdotool key Tab Tab  # past the field's switch to the list
+expect_selected b "かれー did not find the half-width ｶﾚｰ"
+xdotool key --clearmodifiers slash Return Tab Tab
+expect_selected c "Return did not step to カレー"
+xdotool key --clearmodifiers ctrl+q
+wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
+wait "$pid" || fail "the program ended with status $?"
+pid=""
+
+echo "4 passed, 0 failed"

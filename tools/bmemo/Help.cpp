@@ -103,8 +103,8 @@ Options:
   --name PATH  for bmemo merge: the name of the book in messages
   --loose      for bmemo find: hiragana, katakana and half-width kana match
                alike, as do full- and half-width forms and either letter
-               case; voiced marks and small kana still count (ガ is not カ,
-               ッ is not ツ)
+               case; voiced marks and small kana still count (a voiced kana
+               is not the plain one, a small kana not the large one)
   --help       shows this text
   --version    shows the version
   --           ends the options (for a headword or text that begins with '-')
