@@ -10,6 +10,7 @@
 #include "memo/MemoRecord.h"
 #include "memo/MemoSearch.h"
 #include "memo/MemoSnapshot.h"
+#include "memo/RomajiSearch.h"
 #include "support/Collation.h"
 #include "support/GrowVector.h"
 
@@ -227,8 +228,11 @@ void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmpl
     Changed();
 }
 
-bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const MemoSearcher& searcher,
-                 std::vector<std::size_t>& positions, std::stop_token stop) {
+namespace {
+
+template <class Searcher>
+bool FindRecordsWith(const std::vector<BroltMemoData::Record*>& memos, const Searcher& searcher,
+                     std::vector<std::size_t>& positions, std::stop_token stop) {
     using Record = BroltMemoData::Record;
     constexpr std::size_t kStopCheck = 1024;
     for (std::size_t i = 0; i < memos.size(); ++i) {
@@ -246,17 +250,44 @@ bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const MemoSea
     return true;
 }
 
+}  // namespace
+
+bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const MemoSearcher& searcher,
+                 std::vector<std::size_t>& positions, std::stop_token stop) {
+    return FindRecordsWith(memos, searcher, positions, stop);
+}
+
+bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const RomajiSearcher& searcher,
+                 std::vector<std::size_t>& positions, std::stop_token stop) {
+    return FindRecordsWith(memos, searcher, positions, stop);
+}
+
 void BroltMemoData::FindMemoIndexes(std::string_view text,
                                     std::vector<std::size_t>& positions) const {
     FindRecords(memos, MemoSearcher(text), positions, {});
 }
 
 bool BroltMemoData::FindMemos(std::string_view text, std::vector<std::string>& headwords) const {
-    if (text.empty()) {
-        headwords.reserve(headwords.size() + memos.size());
-    }
     std::vector<std::size_t> positions;
     FindMemoIndexes(text, positions);
+    return HeadwordsAt(positions, headwords);
+}
+
+void BroltMemoData::FindMemoIndexes(const RomajiSearcher& searcher,
+                                    std::vector<std::size_t>& positions) const {
+    FindRecords(memos, searcher, positions, {});
+}
+
+bool BroltMemoData::FindMemos(const RomajiSearcher& searcher,
+                              std::vector<std::string>& headwords) const {
+    std::vector<std::size_t> positions;
+    FindMemoIndexes(searcher, positions);
+    return HeadwordsAt(positions, headwords);
+}
+
+bool BroltMemoData::HeadwordsAt(const std::vector<std::size_t>& positions,
+                                std::vector<std::string>& headwords) const {
+    headwords.reserve(headwords.size() + positions.size());
     for (std::size_t i : positions) {
         headwords.emplace_back(memos[i]->Headword());
     }
@@ -274,4 +305,10 @@ std::string_view MemoSnapshot::ContentAt(std::size_t i) const {
 bool MemoSnapshot::FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
                                    std::stop_token stop) const {
     return FindRecords(memos, MemoSearcher(text), positions, stop);
+}
+
+bool MemoSnapshot::FindMemoIndexes(const RomajiSearcher& searcher,
+                                   std::vector<std::size_t>& positions,
+                                   std::stop_token stop) const {
+    return FindRecords(memos, searcher, positions, stop);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class MemoSnapshot;
+class RomajiSearcher;
 
 // What LoadFromFile met, for reports such as `bmemo check`.
 struct MemoLoadReport {
@@ -80,6 +81,9 @@ class BroltMemoData {
     bool FindMemos(std::string_view text, std::vector<std::string>& headwords) const;
     // The same, as store positions.
     void FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions) const;
+    // The same for a search in romaji (RomajiSearch.h).
+    bool FindMemos(const RomajiSearcher& searcher, std::vector<std::string>& headwords) const;
+    void FindMemoIndexes(const RomajiSearcher& searcher, std::vector<std::size_t>& positions) const;
 
     // The memos as they are now, for reading on another thread while this
     // store goes on changing (MemoSnapshot.h). Costs a copy of the list of
@@ -135,6 +139,9 @@ class BroltMemoData {
   private:
     // First position whose key is not less than `key`.
     std::size_t LowerBound(std::string_view key) const;
+    // Appends the headwords at `positions`; true when the list is non-empty.
+    bool HeadwordsAt(const std::vector<std::size_t>& positions,
+                     std::vector<std::string>& headwords) const;
     void ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,
                     std::string&& tmplContent, std::string&& tail);
     // A memo leaves the store: freed, or kept for the snapshots that may read

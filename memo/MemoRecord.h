@@ -10,6 +10,7 @@
 #include "memo/BroltMemoData.h"
 
 class MemoSearcher;
+class RomajiSearcher;
 
 // A memo in one heap block: the header, then the collation key, the headword
 // and the content bytes. Records never change; a new content means a new one.
@@ -69,8 +70,11 @@ struct BroltMemoData::Retired {
     std::shared_ptr<Retired> newer;
 };
 
-// Appends the positions of the memos that hold the searcher's text (all of
-// them for an empty text), in order. Looks at `stop` every so many memos and
-// returns false once a stop was requested; true when it went through.
+// Appends the positions of the memos in which the searcher finds its text
+// (all of them for an empty text), in order. Looks at `stop` every so many
+// memos and returns false once a stop was requested; true when it went
+// through.
 bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const MemoSearcher& searcher,
+                 std::vector<std::size_t>& positions, std::stop_token stop);
+bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, const RomajiSearcher& searcher,
                  std::vector<std::size_t>& positions, std::stop_token stop);

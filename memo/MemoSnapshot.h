@@ -48,6 +48,10 @@ class MemoSnapshot {
     // true when the search went through.
     bool FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
                          std::stop_token stop = {}) const;
+    // The same for a search in romaji (RomajiSearch.h); the searcher is
+    // used by this thread alone meanwhile.
+    bool FindMemoIndexes(const RomajiSearcher& searcher, std::vector<std::size_t>& positions,
+                         std::stop_token stop = {}) const;
 
   private:
     friend class BroltMemoData;
