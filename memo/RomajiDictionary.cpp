@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "support/FileDescriptor.h"
 
@@ -118,6 +119,11 @@ struct RomajiDictionary::Engine {
 RomajiDictionary::RomajiDictionary(std::unique_ptr<Engine> e) : engine(std::move(e)) {}
 
 RomajiDictionary::~RomajiDictionary() = default;
+
+std::string RomajiDictionary::Directory() {
+    const char* chosen = std::getenv("MEMO_ROMAJI_DICTIONARY");
+    return chosen && *chosen ? chosen : kDefaultDirectory;
+}
 
 std::shared_ptr<RomajiDictionary> RomajiDictionary::Load(const std::string& directory,
                                                          RomajiLoadFailure* failure) {

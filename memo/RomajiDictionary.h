@@ -26,6 +26,11 @@ class RomajiDictionary {
     // Where Debian's cmigemo-common puts the UTF-8 dictionary.
     static constexpr const char* kDefaultDirectory = "/usr/share/cmigemo/utf-8";
 
+    // The folder to load from: the one the environment variable
+    // MEMO_ROMAJI_DICTIONARY names where it is set and not empty (a
+    // dictionary of one's own, or none for a test), else kDefaultDirectory.
+    static std::string Directory();
+
     // Loads migemo-dict and the romaji, katakana and full-width tables beside
     // it (roma2hira.dat, hira2kata.dat, han2zen.dat) from `directory`. Null
     // when one is missing or unreadable, with the reason in `failure` when

@@ -16,6 +16,7 @@ struct Context {
     std::ostream& out;
     std::ostream& err;
     std::string name;  // --name: the book as messages name it (merge only)
+    bool romaji;       // --romaji: the search text is romaji (find only)
     int status = 0;    // the exit status of a command that succeeded
 };
 
@@ -26,6 +27,7 @@ struct Command {
     const char* arguments;  // for the usage text
     std::size_t count;      // number of arguments
     bool named;             // takes --name
+    bool romaji;            // takes --romaji
     void (*run)(Context& context, const Arguments& args);
 };
 

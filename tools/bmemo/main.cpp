@@ -24,6 +24,7 @@ void PrintUsage(std::ostream& out) {
 
 int Run(int argc, char** argv) {
     bool raw = false;
+    bool romaji = false;
     bool options = true;
     std::optional<std::string> name;
     bmemo::Arguments words;
@@ -39,6 +40,8 @@ int Run(int argc, char** argv) {
             return 0;
         } else if (options && arg == "--raw") {
             raw = true;
+        } else if (options && arg == "--romaji") {
+            romaji = true;
         } else if (options && arg == "--name") {
             if (i + 1 == argc) {
                 throw UsageError(Say(Text::OptionNeedsValue, {arg}));
@@ -65,8 +68,11 @@ int Run(int argc, char** argv) {
             if (name && !command.named) {
                 throw UsageError(Say(Text::NameOnlyForMerge));
             }
-            bmemo::Context context{bmemo::TerminalText(raw), std::cin, std::cout, std::cerr,
-                                   name.value_or(std::string())};
+            if (romaji && !command.romaji) {
+                throw UsageError(Say(Text::RomajiOnlyForFind));
+            }
+            bmemo::Context context{bmemo::TerminalText(raw),     std::cin, std::cout, std::cerr,
+                                   name.value_or(std::string()), romaji};
             command.run(context, words);
             return context.status;
         }
