@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -28,11 +27,6 @@ QString MissingText(const std::string& file, int code) {
 }
 
 }  // namespace
-
-std::string RomajiLoader::DefaultDirectory() {
-    const char* set = std::getenv("MEMO_ROMAJI_DICTIONARY");
-    return set && *set ? set : RomajiDictionary::kDefaultDirectory;
-}
 
 RomajiLoader::RomajiLoader(QObject* parent, std::string dir)
     : QObject(parent), directory(std::move(dir)) {

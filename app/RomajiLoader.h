@@ -10,20 +10,17 @@
 #include <QString>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
-class RomajiDictionary;
+#include "memo/RomajiDictionary.h"
 
 class RomajiLoader : public QObject {
     Q_OBJECT
   public:
-    // Reads the dictionary from `directory`; by default from
-    // $MEMO_ROMAJI_DICTIONARY, else where Debian's cmigemo-common puts it.
-    explicit RomajiLoader(QObject* parent, std::string directory = DefaultDirectory());
+    // Reads the dictionary from `directory`; by default from the one
+    // RomajiDictionary::Directory names.
+    explicit RomajiLoader(QObject* parent, std::string directory = RomajiDictionary::Directory());
     ~RomajiLoader() override;
-
-    static std::string DefaultDirectory();
 
     // Whether the dictionary is there to load (or was loaded); else why not,
     // naming the package that brings it.

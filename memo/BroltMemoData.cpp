@@ -11,6 +11,7 @@
 #include "memo/MemoRecord.h"
 #include "memo/MemoSearch.h"
 #include "memo/MemoSnapshot.h"
+#include "memo/RomajiSearch.h"
 #include "support/Collation.h"
 #include "support/GrowVector.h"
 
@@ -283,6 +284,10 @@ bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_v
                  std::stop_token stop) {
     switch (rule.mode) {
         case MatchMode::Romaji:
+            if (rule.romaji) {
+                return FindRecordsBy(memos, RomajiSearcher(*rule.romaji, text), positions, stop);
+            }
+            [[fallthrough]];  // its dictionary is not there (yet)
         case MatchMode::Loose:
             return FindRecordsBy(memos, LooseSearcher(text), positions, stop);
         case MatchMode::Exact:
@@ -321,3 +326,4 @@ bool MemoSnapshot::FindMemoIndexes(std::string_view text, std::vector<std::size_
                                    std::stop_token stop, const MatchRule& rule) const {
     return FindRecords(memos, text, rule, positions, stop);
 }
+

@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config clang-format git
     qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-image-formats-plugins
     libicu-dev
+    # The search in romaji: the migemo engine, its UTF-8 dictionary, PCRE2
+    libmigemo-dev cmigemo-common libpcre2-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip xdg-utils fonts-ipafont-gothic
     help2man desktop-file-utils appstream locales

@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -134,6 +135,23 @@ std::size_t DecodeWithIcu(std::string_view bytes, std::u16string& out) {
     return *counter;
 }
 
+// Writes a character of the basic plane (never a surrogate) as UTF-8.
+std::size_t PutUtf8(char16_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | c >> 12);
+    out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+}
+
 // The converter's own result for every character that decodes cleanly, read
 // from it once: a million headwords decode without a converter call each.
 // A text with anything else in it (an invalid byte, a lead byte at the end)
@@ -186,6 +204,43 @@ class DecodeTable {
         return true;
     }
 
+    // Decode to UTF-8, with where each byte of it came from (DecodeUtf8Into).
+    // False when some character is not in the table; `out` and `from` are
+    // then unspecified.
+    bool DecodeUtf8(std::string_view bytes, std::string& out,
+                    std::vector<std::size_t>* from) const {
+        const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t size = bytes.size();
+        out.resize(size * 3);  // a one-byte katakana takes three
+        if (from) {
+            from->resize(size * 3 + 1);
+        }
+        char* o = out.data();
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < size;) {
+            const std::size_t start = i;
+            char16_t c = single[s[i]];
+            if (c != kNone) {
+                ++i;
+            } else if (i + 1 < size && (c = pair[s[i] << 8 | s[i + 1]]) != kNone) {
+                i += 2;
+            } else {
+                return false;
+            }
+            const std::size_t length = PutUtf8(c, o + n);
+            if (from) {
+                std::fill_n(from->data() + n, length, start);
+            }
+            n += length;
+        }
+        out.resize(n);
+        if (from) {
+            (*from)[n] = size;
+            from->resize(n + 1);
+        }
+        return true;
+    }
+
     // Decode without the result: true when every character is in the table.
     bool Holds(std::string_view bytes) const {
         const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -216,6 +271,71 @@ const DecodeTable& Table() {
 
 std::size_t DecodeInto(std::string_view bytes, std::u16string& out) {
     return Table().Decode(bytes, out) ? 0 : DecodeWithIcu(bytes, out);
+}
+
+namespace {
+
+// DecodeUtf8Into for text with invalid bytes: the converter's result, with
+// the source offset it reports for each unit (that of the invalid sequence
+// for a substitute).
+void DecodeUtf8WithIcu(std::string_view bytes, std::string& out, std::vector<std::size_t>* from) {
+    std::size_t* counter = nullptr;
+    UConverter* conv = Converter(counter);
+    *counter = 0;
+    std::u16string units(bytes.size() + 1, u'\0');
+    std::vector<int32_t> offsets(units.size(), -1);
+    UChar* target = reinterpret_cast<UChar*>(units.data());
+    const char* source = bytes.data();
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_resetToUnicode(conv);
+    ucnv_toUnicode(conv, &target, target + units.size(), &source, source + bytes.size(),
+                   offsets.data(), true, &err);
+    if (U_FAILURE(err)) {
+        throw std::runtime_error(std::string("CP932 decoding failed: ") + u_errorName(err));
+    }
+    units.resize(static_cast<std::size_t>(target - reinterpret_cast<UChar*>(units.data())));
+    out.clear();
+    if (from) {
+        from->clear();
+    }
+    // Offsets only ever go forward and stay inside the text, whatever the
+    // converter reports.
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < units.size();) {
+        const std::size_t unit = i;
+        char16_t c = FromIcuControl(units[i]);
+        UChar32 code = c;
+        ++i;
+        if (U16_IS_LEAD(c) && i < units.size() && U16_IS_TRAIL(units[i])) {
+            code = U16_GET_SUPPLEMENTARY(c, units[i]);
+            ++i;
+        } else if (U_IS_SURROGATE(c)) {
+            code = 0xFFFD;
+        }
+        char buf[4];
+        int32_t n = 0;
+        U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(buf), n, code);
+        out.append(buf, static_cast<std::size_t>(n));
+        if (from) {
+            const int32_t reported = offsets[unit];
+            if (reported >= 0 && static_cast<std::size_t>(reported) >= last &&
+                static_cast<std::size_t>(reported) <= bytes.size()) {
+                last = static_cast<std::size_t>(reported);
+            }
+            from->insert(from->end(), static_cast<std::size_t>(n), last);
+        }
+    }
+    if (from) {
+        from->push_back(bytes.size());
+    }
+}
+
+}  // namespace
+
+void DecodeUtf8Into(std::string_view bytes, std::string& out, std::vector<std::size_t>* from) {
+    if (!Table().DecodeUtf8(bytes, out, from)) {
+        DecodeUtf8WithIcu(bytes, out, from);
+    }
 }
 
 std::size_t CountInvalid(std::string_view bytes) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cp932 {
 
@@ -19,6 +20,13 @@ std::u16string ToUtf16(std::string_view bytes, std::size_t* invalidBytes = nullp
 // paths); returns the number of bytes that were not valid.
 std::size_t DecodeInto(std::string_view bytes, std::u16string& out);
 std::string ToUtf8(std::string_view bytes, std::size_t* invalidBytes = nullptr);
+// ToUtf8 into `out`, whose storage is reused. When `from` is given, it
+// receives for every byte of `out`, and once more for its end, the offset in
+// `bytes` where the character of that byte begins (bytes.size() for the end):
+// a match in the UTF-8 text covers bytes from[start] to from[end] of the
+// CP932 text.
+void DecodeUtf8Into(std::string_view bytes, std::string& out,
+                    std::vector<std::size_t>* from = nullptr);
 // The number of bytes DecodeInto would find not valid, without decoding.
 std::size_t CountInvalid(std::string_view bytes);
 

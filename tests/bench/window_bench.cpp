@@ -47,6 +47,7 @@
 #include "app/SearchField.h"
 #include "app/Startup.h"
 #include "document/BroltMemoDoc.h"
+#include "memo/RomajiDictionary.h"
 #include "support/Cp932.h"
 #include "ui/Settings.h"
 
@@ -307,12 +308,35 @@ int main(int argc, char** argv) {
     };
     auto awaitMarks = [&](const QString& text) {
         const std::string wanted = cp932::EncodeUtf8(text.toStdString());
-        while (window.Browser().Hits().Text() != wanted) {
+        while (window.Browser().Hits().Text() != wanted ||
+               !(window.Browser().Hits().Rule() == window.Browser().Rule())) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         QCoreApplication::processEvents();  // the list painted
     };
-    for (const char* typed : {"の", "登録", "同音："}) {
+    // Each rule: exact, loose (kana, width and case aside), romaji (with the
+    // dictionary loaded, as the window has it once the switch was used).
+    const std::shared_ptr<const RomajiDictionary> romaji = RomajiDictionary::Load();
+    struct Typing {
+        const char* typed;
+        MatchRule rule;
+        const char* label;
+    };
+    std::vector<Typing> typings = {{"の", MatchMode::Exact, ""},
+                                   {"登録", MatchMode::Exact, ""},
+                                   {"同音：", MatchMode::Exact, ""},
+                                   {"の", MatchMode::Loose, ", loosely"},
+                                   {"とうろく", MatchMode::Loose, ", loosely"}};
+    if (romaji) {
+        typings.push_back({"touroku", MatchRule(MatchMode::Romaji, romaji), ", in romaji"});
+        typings.push_back({"ka", MatchRule(MatchMode::Romaji, romaji), ", in romaji"});
+    } else {
+        std::printf("(no romaji dictionary in %s: romaji typing not measured)\n",
+                    RomajiDictionary::kDefaultDirectory);
+    }
+    for (const Typing& typing : typings) {
+        window.Browser().SetMatchRule(typing.rule);
+        const char* typed = typing.typed;
         const QString text = QString::fromUtf8(typed);
         std::vector<double> toMarks, afterPause, blocked, blockedCpu;
         for (int i = 0; i < 5; ++i) {
@@ -331,13 +355,14 @@ int main(int argc, char** argv) {
             blocked.push_back(std::max(handled, beat.Longest()));
             blockedCpu.push_back(beat.LongestCpu());
         }
-        std::printf("typed %s (%d characters, %zu hits):\n", typed, static_cast<int>(text.size()),
-                    window.Browser().Hits().Words().size());
+        std::printf("typed %s%s (%d characters, %zu hits):\n", typed, typing.label,
+                    static_cast<int>(text.size()), window.Browser().Hits().Words().size());
         Figure("  keystroke to marks (pause incl.)", Summary(toMarks));
         Figure("  search to marks (after the pause)", Summary(afterPause));
         Report("  longest block of the window", Summary(blocked), 50);
         Report("  the same in the thread's CPU time", Summary(blockedCpu), 50);
     }
+    window.Browser().SetMatchRule(MatchMode::Exact);
     // Typing on while the search of the text before runs: each keystroke
     // stops it.
     std::vector<double> typingOn, typingOnCpu;

@@ -150,15 +150,24 @@ TEST_F(BmemoLanguage, EveryLineInOneLanguage) {
         std::vector<std::string> args;
         std::string input;
         int status;
-        std::string english;   // standard output and error hold these
-        std::string japanese;  // in the two languages
-        bool data = false;     // standard output holds the book's data, no text
+        std::string english;                // standard output and error hold these
+        std::string japanese;               // in the two languages
+        bool data = false;                  // standard output holds the book's data, no text
+        std::vector<std::string> env = {};  // more changes to the environment
     };
     const Case cases[] = {
         {{"--help"}, "", 0, "Usage: bmemo", "使用法: bmemo"},
         {{"frobnicate", book}, "", 2, "unknown command frobnicate", "frobnicate は不明なコマンド"},
         {{"merge", "--name", "x", book}, "", 2, "wrong number of arguments", "引数の数が違います"},
         {{"list", "--name", "x", book}, "", 2, "for bmemo merge only", "bmemo merge だけ"},
+        {{"list", "--romaji", book}, "", 2, "for bmemo find only", "bmemo find だけ"},
+        {{"find", "--romaji", book, "ame"},
+         "",
+         1,
+         "the romaji dictionary cannot be read (No such file or directory)",
+         "ローマ字の辞書を読み込めません",
+         false,
+         {"MEMO_ROMAJI_DICTIONARY=" + (dir / "no-dictionary")}},
         {{"set", book, "fig"},
          "a\n\nb\n",
          1,
@@ -219,7 +228,9 @@ TEST_F(BmemoLanguage, EveryLineInOneLanguage) {
         for (const bool japanese : {false, true}) {
             SCOPED_TRACE(testing::PrintToString(c.args) + (japanese ? " ja" : " en"));
             WriteBytes(book, "T>t\r\nx\r\n\r\napple\r\nred\r\n\r\n");
-            const BmemoResult r = Run(c.args, japanese ? kJapanese : kEnglish, c.input);
+            std::vector<std::string> env = japanese ? kJapanese : kEnglish;
+            env.insert(env.end(), c.env.begin(), c.env.end());
+            const BmemoResult r = Run(c.args, env, c.input);
             EXPECT_EQ(r.status, c.status) << r.err;
             const std::string expected = japanese ? c.japanese : c.english;
             EXPECT_NE((r.out + r.err).find(expected), std::string::npos) << r.out << r.err;

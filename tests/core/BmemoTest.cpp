@@ -9,6 +9,7 @@
 
 #include "RunBmemo.h"
 #include "TestSupport.h"
+#include "memo/RomajiDictionary.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(Bmemo, ReadingCommands) {
         {{"find", book, "A"}, "Banana\n", 0},  // not inside アメ
         {{"find", book, "ア"}, "アメ\n", 0},
         {{"find", book, "果"}, "apple\n", 0},
-        {{"find", book, "absent"}, "", 1},
+        {{"find", book, "absent"}, "", 1},  // nothing found, as grep
         {{"find", book, ""}, "apple\nBanana\nアメ\nカレー\nきつね\n", 0},
         {{"template", book}, "連絡先\n電話:\nメール:\n", 0},
         {{"check", book},
@@ -130,8 +131,47 @@ TEST_F(Bmemo, UsageErrorsAndHelp) {
                              "set-template", "merge", "--raw", ".bak", "Exit status"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
-    // A text that begins with '-' follows "--" (found nowhere: 1, not a usage error).
-    EXPECT_EQ(Run({"find", "--", book, "-x"}).status, 1);
+    // A text that begins with '-' follows "--": searched for, not found.
+    const Result dash = Run({"find", "--", book, "-x"});
+    EXPECT_EQ(dash.status, 1);
+    EXPECT_EQ(dash.err, "");
+}
+
+// find --romaji with the dictionary of cmigemo-common: what the romaji may
+// mean, the text as typed, letter case aside.
+TEST_F(Bmemo, FindsTextTypedInRomaji) {
+    if (!fs::exists(std::string(RomajiDictionary::kDefaultDirectory) + "/migemo-dict")) {
+        GTEST_SKIP() << "no romaji dictionary in " << RomajiDictionary::kDefaultDirectory
+                     << ": the package cmigemo-common is missing";
+    }
+    CheckRows({
+        {{"find", "--romaji", book, "ame"}, "アメ\n", 0},
+        {{"find", book, "--romaji", "kare-"}, "カレー\n", 0},
+        {{"find", "--romaji", book, "kudamono"}, "apple\n", 0},
+        {{"find", "--romaji", book, "AISLE"}, "Banana\n", 0},
+        {{"find", "--romaji", book, "火曜"}, "カレー\n", 0},
+        {{"find", "--romaji", book, "zzqx"}, "", 1},
+        {{"find", "--romaji", book, ""}, "apple\nBanana\nアメ\nカレー\nきつね\n", 0},
+        {{"--raw", "find", "--romaji", book, "kitsune"}, Sj("きつね\n"), 0},
+        {{"find", "--romaji", book}, "", 2, "wrong number of arguments"},
+        {{"--romaji", "list", book}, "", 2, "the option --romaji is for bmemo find only"},
+        {{"show", book, "apple", "--romaji"}, "", 2, "the option --romaji is for bmemo find only"},
+    });
+}
+
+// Without the dictionary there is nothing to search with: a message that
+// says where it belongs and which package puts it there.
+TEST_F(Bmemo, FindInRomajiNeedsTheDictionary) {
+    const std::string none = dir / "no-dictionary";
+    std::vector<std::string> env = kEnglishMessages;
+    env.push_back("MEMO_ROMAJI_DICTIONARY=" + none);
+    const Result r = RunBmemo({"find", "--romaji", book, "ame"}, "", io, "", {}, env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "bmemo: " + none +
+                         "/migemo-dict: the romaji dictionary cannot be read (No such file or "
+                         "directory); bmemo find --romaji needs the package cmigemo-common, "
+                         "which puts it in /usr/share/cmigemo/utf-8\n");
 }
 
 TEST_F(Bmemo, DuplicatesWarnAndInvalidBytesAreCounted) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,43 @@ TEST(Cp932, DecoderReplacesAndCountsInvalidBytes) {
     std::size_t invalid = 99;
     cp932::ToUtf16("ok", &invalid);
     EXPECT_EQ(invalid, 0u);
+}
+
+// A hit in the decoded text is marked in the CP932 bytes: each UTF-8 byte
+// names where its character begins, an invalid sequence included. The same
+// buffers serve text after text.
+TEST(Cp932, DecodesToUtf8WithWhereEachCharacterBegins) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::size_t> starts;  // of each decoded character
+    };
+    const Case cases[] = {
+        {"a\x83\x41\xB6", {0, 1, 3}},  // a ア ｶ
+        {"a\x81", {0, 1}},
+        {"\x81 x", {0, 1, 2}},
+        {"\x85\x40y", {0, 2}},
+        {"\x80\xA0\xFD", {0, 1, 2}},
+        {"\x82\xA0\xFF\x82\xA0", {0, 2, 3}},
+        {"\x1A\x7F", {0, 1}},
+        {"", {}},
+    };
+    std::string out = "left over";
+    std::vector<std::size_t> from(3, 99);
+    for (const Case& c : cases) {
+        cp932::DecodeUtf8Into(c.bytes, out, &from);
+        EXPECT_EQ(out, cp932::ToUtf8(c.bytes));
+        ASSERT_EQ(from.size(), out.size() + 1);
+        EXPECT_EQ(from.back(), c.bytes.size());
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            if ((static_cast<unsigned char>(out[i]) & 0xC0) != 0x80) {
+                starts.push_back(from[i]);
+            } else {
+                EXPECT_EQ(from[i], from[i - 1]) << i;
+            }
+        }
+        EXPECT_EQ(starts, c.starts);
+    }
 }
 
 TEST(Cp932, TwoCodesOfOneCharacterDecodeAlike) {

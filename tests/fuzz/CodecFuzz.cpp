@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "support/Collation.h"
@@ -39,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(invalid16 == invalid8);
     FUZZ_CHECK(u.size() <= size);
     FUZZ_CHECK(u8 == Utf8Of(u));
+    // The same with where each byte came from, as the search in romaji marks hits.
+    std::string decoded;
+    std::vector<std::size_t> from;
+    cp932::DecodeUtf8Into(bytes, decoded, &from);
+    FUZZ_CHECK(decoded == u8);
+    FUZZ_CHECK(from.size() == decoded.size() + 1 && from.back() == size);
+    for (std::size_t i = 1; i < from.size(); ++i) {
+        FUZZ_CHECK(from[i - 1] <= from[i]);
+    }
     const bool hasReplacement = u.find(u'\uFFFD') != std::u16string::npos;
     FUZZ_CHECK((invalid16 > 0) == hasReplacement);
 

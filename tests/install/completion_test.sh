@@ -16,10 +16,10 @@ cd "$work"
 status=0
 
 # The commands and argument counts in the usage text bmemo prints on a
-# command line that does not fit (options such as [--name PATH] aside),
-# against the completion's table.
+# command line that does not fit (options such as [--name PATH] and
+# [--loose] [--romaji] aside), against the completion's table.
 usage=$({ bmemo 2>&1 >/dev/null || true; } | sed -n 's/^  bmemo \[--raw\] //p' |
-    sed 's/ \[--[a-z-]* [A-Z]*\]//g' | awk '{ print $1 ":" NF - 1 }')
+    sed -E 's/ \[--[a-z-]+( [A-Z]+)?\]//g' | awk '{ print $1 ":" NF - 1 }')
 table=$(bash --norc --noprofile -c 'source "$1"
     for entry in "${_bmemo_commands[@]}"; do
         kinds=${entry#*:}
@@ -59,7 +59,7 @@ while IFS='|' read -r line expected; do
 done <<'TABLE'
 bmemo |check delete find list merge resave set set-template show template
 bmemo se|set set-template
-bmemo -|-- --help --name --raw --version
+bmemo -|-- --help --loose --name --raw --romaji --version
 bmemo --raw sh|show
 bmemo list |memo.bak memo.txt notes other.txt output.txt
 bmemo show o|other.txt output.txt
@@ -68,6 +68,10 @@ bmemo delete memo.txt り|りんご
 bmemo -- set memo.txt a|apple
 bmemo show missing.txt |
 bmemo find memo.txt |
+bmemo find --r|--romaji
+bmemo find --l|--loose
+bmemo find --romaji o|other.txt output.txt
+bmemo find --romaji memo.txt |
 bmemo resave memo.txt ou|output.txt
 bmemo resave memo.txt output.txt |
 bmemo set-template memo.txt |

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <istream>
 #include <iterator>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "memo/BookLock.h"
 #include "memo/MatchMode.h"
 #include "memo/MemoMerge.h"
+#include "memo/RomajiDictionary.h"
+#include "memo/RomajiSearch.h"
 #include "memo/SafeSave.h"
 #include "support/Cp932.h"
 #include "support/FileError.h"
@@ -181,17 +184,35 @@ void Show(Context& c, const Arguments& a) {
     c.out << c.text.ToTerminal(doc.Content(StoredHeadword(c, doc, a[0], a[1])));
 }
 
+// Exit status 1 when no memo holds the text, as grep.
 void Find(Context& c, const Arguments& a) {
+    const std::string text = c.text.FromTerminal(a[1], Say(Text::SearchText));
+    // The romaji dictionary loads while the book does.
+    RomajiLoadFailure failure;
+    std::future<std::shared_ptr<RomajiDictionary>> dictionary;
+    if (c.romaji) {
+        dictionary = std::async(std::launch::async, [&failure] {
+            return RomajiDictionary::Load(RomajiDictionary::Directory(), &failure);
+        });
+    }
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
     std::vector<std::string> hits;
-    doc.Data().FindMemos(c.text.FromTerminal(a[1], Say(Text::SearchText)), hits,
-                         c.loose ? MatchMode::Loose : MatchMode::Exact);
+    if (c.romaji) {
+        const auto loaded = dictionary.get();
+        if (!loaded) {
+            throw Failure(RomajiFailureText(failure));
+        }
+        doc.Data().FindMemos(text, hits, MatchRule(MatchMode::Romaji, loaded));
+    } else {
+        doc.Data().FindMemos(text, hits, c.loose ? MatchMode::Loose : MatchMode::Exact);
+    }
     for (const std::string& headword : hits) {
         c.out << c.text.ToTerminal(headword) << '\n';
     }
-    // As grep: a script can tell "none" without reading the output.
-    c.status = hits.empty() ? 1 : 0;
+    if (hits.empty()) {
+        c.status = 1;
+    }
 }
 
 void Template(Context& c, const Arguments& a) {
@@ -299,16 +320,16 @@ void Merge(Context& c, const Arguments& a) {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"list", "FILE", 1, false, List},
-        {"show", "FILE HEADWORD", 2, false, Show},
-        {"find", "FILE TEXT", 2, false, Find},
-        {"template", "FILE", 1, false, Template},
-        {"check", "FILE", 1, false, Check},
-        {"resave", "IN OUT", 2, false, Resave},
-        {"set", "FILE HEADWORD", 2, false, Set},
-        {"delete", "FILE HEADWORD", 2, false, Delete},
-        {"set-template", "FILE HEADWORD", 2, false, SetTemplate},
-        {"merge", "[--name PATH] BASE OURS THEIRS OUT", 4, true, Merge},
+        {"list", "FILE", 1, false, false, List},
+        {"show", "FILE HEADWORD", 2, false, false, Show},
+        {"find", "[--loose] [--romaji] FILE TEXT", 2, false, true, Find},
+        {"template", "FILE", 1, false, false, Template},
+        {"check", "FILE", 1, false, false, Check},
+        {"resave", "IN OUT", 2, false, false, Resave},
+        {"set", "FILE HEADWORD", 2, false, false, Set},
+        {"delete", "FILE HEADWORD", 2, false, false, Delete},
+        {"set-template", "FILE HEADWORD", 2, false, false, SetTemplate},
+        {"merge", "[--name PATH] BASE OURS THEIRS OUT", 4, true, false, Merge},
     };
     return commands;
 }

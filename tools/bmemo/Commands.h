@@ -16,8 +16,9 @@ struct Context {
     std::ostream& out;
     std::ostream& err;
     std::string name;     // --name: the book as messages name it (merge only)
+    bool romaji;          // --romaji: the search text is romaji (find only)
     int status = 0;       // the exit status of a command that succeeded
-    bool loose = false;   // find matches loosely (--loose)
+    bool loose = false;   // --loose: kana, width and case aside (find only)
 };
 
 using Arguments = std::vector<std::string>;
@@ -27,6 +28,7 @@ struct Command {
     const char* arguments;  // for the usage text
     std::size_t count;      // number of arguments
     bool named;             // takes --name
+    bool romaji;            // takes --romaji and --loose
     void (*run)(Context& context, const Arguments& args);
 };
 

@@ -14,8 +14,16 @@ Reading:
   bmemo show FILE HEADWORD   the content of that memo
   bmemo find FILE TEXT       the headwords of the memos whose headword or
                              content holds TEXT, in collation order; a match
-                             starts at a character, letter case counts
-                             (but see --loose); exit status 1 when none does
+                             starts at a character, letter case counts (but
+                             see --loose; exit status 1 when no memo holds it)
+  bmemo find --romaji FILE TEXT
+                             the same for TEXT typed in romaji: kensaku finds
+                             the word in kanji, hiragana, katakana (half-width
+                             too) or romaji, TEXT as typed is found too, and
+                             letter case does not count; reads the dictionary
+                             of the package cmigemo-common in
+                             /usr/share/cmigemo/utf-8 (or in the folder that
+                             MEMO_ROMAJI_DICTIONARY names)
   bmemo template FILE        the template headword on the first line, then
                              the template content
   bmemo check FILE           records read, memos, duplicate records merged,
@@ -105,17 +113,17 @@ Options:
                alike, as do full- and half-width forms and either letter
                case; voiced marks and small kana still count (a voiced kana
                is not the plain one, a small kana not the large one)
+  --romaji     for bmemo find: TEXT is romaji
   --help       shows this text
   --version    shows the version
   --           ends the options (for a headword or text that begins with '-')
 
 Exit status: 0 on success (a warning about duplicate headwords merged on
 reading goes to standard error), 1 on an error, with its text on standard
-error, or when bmemo check finds bytes after 0x1A or bmemo find finds
-nothing, 2 when the command line
-does not fit, 3 when bmemo merge met conflicts (OUT is written, with both
-versions of each; of two different sets of bytes after 0x1A, ours followed
-by theirs).
+error, when bmemo find finds no memo, or when bmemo check finds bytes after
+0x1A, 2 when the command line does not fit, 3 when bmemo merge met
+conflicts (OUT is written, with both versions of each; of two different sets
+of bytes after 0x1A, ours followed by theirs).
 )help";
 
 // The headings "使用法" and "オプション" are those help2man's Japanese
@@ -130,7 +138,17 @@ const char kJapanese[] = R"help(使用法: bmemo [--raw] COMMAND ARGUMENTS
   bmemo find FILE TEXT       見出し語か内容に TEXT を含むメモの見出し語を、
                              照合順に出力します。一致は文字の区切りから
                              始まり、大文字と小文字は区別します (--loose
-                             も参照)。見つからなければ終了ステータスは 1。
+                             も参照)。
+                             (含むメモがなければ、終了ステータスは 1)
+  bmemo find --romaji FILE TEXT
+                             ローマ字で入力した TEXT で同じように検索
+                             します: kensaku は 検索、けんさく、ケンサク、
+                             ｹﾝｻｸ、kensaku を見つけます。入力したままの
+                             TEXT も見つけ、大文字と小文字は区別しません。
+                             辞書は cmigemo-common パッケージのもの
+                             (/usr/share/cmigemo/utf-8、または
+                             MEMO_ROMAJI_DICTIONARY が示すフォルダー)
+                             を読みます。
   bmemo template FILE        一行目にテンプレートの見出し語を、続けて
                              テンプレートの内容を出力します。
   bmemo check FILE           読んだレコードの数、メモの数、まとめた重複
@@ -229,17 +247,18 @@ Banana より前です。メッセージ、このヘルプ、bmemo check の
   --loose      bmemo find で、ひらがな・カタカナ・半角カナ、全角と半角、
                大文字と小文字を区別せずに探します。濁点・半濁点と小書きの
                かなは区別します (ガとカ、ッとツは別の文字)。
+  --romaji     bmemo find で、TEXT をローマ字として検索します。
   --help       このヘルプを出力します。
   --version    バージョンを出力します。
   --           オプションの終わり ('-' で始まる見出し語やテキストのため)。
 
 終了ステータス: 成功すれば 0 (読み込みで重複した見出し語を
 まとめた警告は、標準エラー出力に出ます)。エラーでは 1 (エラーの
-内容は標準エラー出力)。bmemo check が 0x1A の後のバイトを
-見つけたとき、bmemo find が何も見つけなかったときも 1。
-コマンドラインが合わなければ 2。bmemo merge で
-競合があれば 3 です (OUT は書かれ、競合したそれぞれの両方の版を
-含みます。0x1A の後の二つの異なるバイト列は、こちら、相手の順)。
+内容は標準エラー出力)。bmemo find がメモを見つけなかったとき、
+bmemo check が 0x1A の後のバイトを見つけたときも 1。
+コマンドラインが合わなければ 2。bmemo merge で競合があれば 3
+です (OUT は書かれ、競合したそれぞれの両方の版を含みます。
+0x1A の後の二つの異なるバイト列は、こちら、相手の順)。
 )help";
 
 }  // namespace

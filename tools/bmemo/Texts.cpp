@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "memo/MemoFormat.h"
+#include "memo/RomajiDictionary.h"
 #include "memo/SafeSave.h"
 #include "support/FileError.h"
 
@@ -30,6 +31,8 @@ constexpr Entry kTexts[] = {
      "オプション --name は bmemo merge だけのものです。"},
     {Text::LooseOnlyForFind, "the option --loose is for bmemo find only",
      "オプション --loose は bmemo find だけのものです。"},
+    {Text::RomajiOnlyForFind, "the option --romaji is for bmemo find only",
+     "オプション --romaji は bmemo find だけのものです。"},
     {Text::NoCommand, "no command given", "コマンドが指定されていません。"},
     {Text::WrongArguments, "wrong number of arguments: bmemo %1 %2",
      "引数の数が違います: bmemo %1 %2"},
@@ -102,6 +105,13 @@ constexpr Entry kTexts[] = {
     {Text::UnreadBytes, "unread bytes after 0x1A: %1 (at offset %2)",
      "0x1A の後の読み込まないバイト: %1（位置 %2）"},
     {Text::FileFailure, "%1: %2 (%3)", "%1: %2（%3）"},
+    {Text::RomajiDictionaryFailure,
+     "%1: the romaji dictionary cannot be read (%2); bmemo find --romaji needs the package "
+     "cmigemo-common, which puts it in %3",
+     "%1: ローマ字の辞書を読み込めません（%2）。bmemo find --romaji には、辞書を %3 に入れる"
+     "パッケージ cmigemo-common が必要です。"},
+    {Text::NotRomajiDictionary, "not a migemo dictionary in UTF-8",
+     "UTF-8 の migemo の辞書ではありません"},
 };
 
 constexpr bool InOrder() {
@@ -274,6 +284,13 @@ std::string FileFailureText(const std::string& shown, const file_error& e) {
         return Say(Text::FileFailure, {shown, e.what(), reason});
     }
     return Say(Text::FileFailure, {shown, EnglishMessage(e.message()), EnglishReason(e)});
+}
+
+std::string RomajiFailureText(const RomajiLoadFailure& failure) {
+    const std::string reason =
+        failure.code == 0 ? Say(Text::NotRomajiDictionary) : SystemReason(failure.code);
+    return Say(Text::RomajiDictionaryFailure,
+               {failure.file, reason, RomajiDictionary::kDefaultDirectory});
 }
 
 std::string UnwritableText(const std::string& shown, const book_unwritable& e,

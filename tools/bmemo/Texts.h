@@ -11,6 +11,7 @@
 
 class book_unwritable;
 class file_error;
+struct RomajiLoadFailure;
 namespace memo_format {
 enum class Flaw;
 }
@@ -37,6 +38,7 @@ enum class Text {
     OptionNeedsValue,
     NameOnlyForMerge,
     LooseOnlyForFind,
+    RomajiOnlyForFind,
     NoCommand,
     WrongArguments,
     UnknownCommand,
@@ -82,6 +84,10 @@ enum class Text {
     UnreadBytes,
     // A failure about a file: the name, the message and the reason
     FileFailure,
+    // The romaji dictionary that did not load: its file, the reason and the
+    // folder of the package it comes from
+    RomajiDictionaryFailure,
+    NotRomajiDictionary,
     Count
 };
 
@@ -98,6 +104,9 @@ std::string FlawRefusal(std::string_view what, memo_format::Flaw flaw);
 
 // A failure about a file, naming `shown` (the file as the user knows it).
 std::string FileFailureText(const std::string& shown, const file_error& e);
+
+// Why bmemo find --romaji has no dictionary to search with.
+std::string RomajiFailureText(const RomajiLoadFailure& failure);
 
 // A book that cannot be written, as its memo `headword` (as the terminal
 // shows it) would read back as the template.

@@ -25,6 +25,7 @@ void PrintUsage(std::ostream& out) {
 int Run(int argc, char** argv) {
     bool raw = false;
     bool loose = false;
+    bool romaji = false;
     bool options = true;
     std::optional<std::string> name;
     bmemo::Arguments words;
@@ -42,6 +43,8 @@ int Run(int argc, char** argv) {
             raw = true;
         } else if (options && arg == "--loose") {
             loose = true;
+        } else if (options && arg == "--romaji") {
+            romaji = true;
         } else if (options && arg == "--name") {
             if (i + 1 == argc) {
                 throw UsageError(Say(Text::OptionNeedsValue, {arg}));
@@ -68,11 +71,14 @@ int Run(int argc, char** argv) {
             if (name && !command.named) {
                 throw UsageError(Say(Text::NameOnlyForMerge));
             }
-            if (loose && commandName != "find") {
+            if (loose && !command.romaji) {
                 throw UsageError(Say(Text::LooseOnlyForFind));
             }
-            bmemo::Context context{bmemo::TerminalText(raw), std::cin, std::cout, std::cerr,
-                                   name.value_or(std::string())};
+            if (romaji && !command.romaji) {
+                throw UsageError(Say(Text::RomajiOnlyForFind));
+            }
+            bmemo::Context context{bmemo::TerminalText(raw),     std::cin, std::cout, std::cerr,
+                                   name.value_or(std::string()), romaji};
             context.loose = loose;
             command.run(context, words);
             return context.status;
