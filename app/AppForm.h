@@ -164,6 +164,6 @@ class TBroltMemoAppForm : public QMainWindow {
     QToolBar* tbBasic = nullptr;
     SearchField* edtSearch = nullptr;
     QToolButton* tbtnHitsOnly = nullptr;
-    SearchSwitches searchSwitches;  // as the settings file has them
+    SearchSwitches searchSwitches;   // as the settings file has them
     RomajiLoader* romaji = nullptr;  // a child of the window
 };

@@ -142,8 +142,8 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          [](W& w) { w.statusBar()->setVisible(w.Act(C::ShowStatusBar)->isChecked()); }},
         {ActionRow::Item, C::LooseMatch, "LooseMatchItem",
          "かな・全角半角・大文字小文字を区別しない(&L)", nullptr,
-         "ひらがなとカタカナ、全角と半角、大文字と小文字を区別せずに検索する", nullptr, "",
-         always, [](const W& w) { return w.searchSwitches.loose; },
+         "ひらがなとカタカナ、全角と半角、大文字と小文字を区別せずに検索する", nullptr, "", always,
+         [](const W& w) { return w.searchSwitches.loose; },
          [](W& w) {
              w.SetSearchSwitches({w.Act(C::LooseMatch)->isChecked(), w.searchSwitches.romaji});
          }},

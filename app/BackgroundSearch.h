@@ -29,7 +29,7 @@ class BackgroundSearch : public QObject {
     BackgroundSearch(std::function<void(SearchHits::Found&&)> done, QObject* parent);
     ~BackgroundSearch() override;
 
-    void Start(MemoSnapshot book, std::string text, MatchRule rule);
+    void Start(MemoSnapshot book, std::string text, MatchRule rule = {});
     // Drops the search running or waiting, if any.
     void Cancel();
     // Frees hits on the worker thread: a million headwords take a while.

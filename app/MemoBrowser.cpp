@@ -317,8 +317,9 @@ void MemoBrowser::SetHitsOnly(bool on) {
 }
 
 void MemoBrowser::SearchAsTyped(const std::string& text) {
-    if (typedSearch->Pending() ? *typedSearch->Pending() == text && typedSearch->PendingRule() == rule
-                               : text == search.Text() && rule == search.Rule()) {
+    if (typedSearch->Pending()
+            ? *typedSearch->Pending() == text && typedSearch->PendingRule() == rule
+            : text == search.Text() && rule == search.Rule()) {
         return;  // on its way, or in force already
     }
     if (text.empty()) {

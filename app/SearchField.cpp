@@ -28,9 +28,7 @@ SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
 }
 
 void SearchField::ShowSwitches(bool loose, bool romaji) {
-    setPlaceholderText(romaji  ? "検索 (ローマ字)"
-                       : loose ? "検索 (あ=ア=ｱ, A=a)"
-                               : "検索");
+    setPlaceholderText(romaji ? "検索 (ローマ字)" : loose ? "検索 (あ=ア=ｱ, A=a)" : "検索");
 }
 
 void SearchField::contextMenuEvent(QContextMenuEvent* event) {

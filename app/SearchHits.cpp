@@ -74,8 +74,7 @@ bool SearchHits::Find(const MemoSnapshot& book, std::string findText, MatchRule 
     return !stop.stop_requested();
 }
 
-std::size_t SearchHits::Run(const BroltMemoData& store, std::string findText,
-                            MatchRule findRule) {
+std::size_t SearchHits::Run(const BroltMemoData& store, std::string findText, MatchRule findRule) {
     text = std::move(findText);
     rule = std::move(findRule);
     return Rerun(store);

@@ -40,7 +40,7 @@ class SearchHits {
     const MatchRule& Rule() const { return rule; }
     // Searches `store` for `findText` by `findRule` and keeps the hits;
     // returns their number.
-    std::size_t Run(const BroltMemoData& store, std::string findText, MatchRule findRule);
+    std::size_t Run(const BroltMemoData& store, std::string findText, MatchRule findRule = {});
     // Searches again for the same text (after a change of the book).
     std::size_t Rerun(const BroltMemoData& store);
     // Takes a search made by Find on a snapshot of the store as it is now.

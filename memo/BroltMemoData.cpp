@@ -280,8 +280,7 @@ bool FindRecordsBy(const std::vector<BroltMemoData::Record*>& memos, const Searc
 }  // namespace
 
 bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_view text,
-                 const MatchRule& rule, std::vector<std::size_t>& positions,
-                 std::stop_token stop) {
+                 const MatchRule& rule, std::vector<std::size_t>& positions, std::stop_token stop) {
     switch (rule.mode) {
         case MatchMode::Romaji:
             if (rule.romaji) {
@@ -326,4 +325,3 @@ bool MemoSnapshot::FindMemoIndexes(std::string_view text, std::vector<std::size_
                                    std::stop_token stop, const MatchRule& rule) const {
     return FindRecords(memos, text, rule, positions, stop);
 }
-

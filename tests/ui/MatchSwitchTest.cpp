@@ -41,8 +41,7 @@ TEST(OccurrenceRanges, ALooseMatchMarksTheTextAsTheMemoHoldsIt) {
 }
 
 // In list order: a, b, c, d. Loosely, かれー is in a, b and c; exactly in b.
-const char kBook[] =
-    "a\nカレーの日\n\nb\nかれー\n\nc\nｶﾚｰ\n\nd\n検索する\nけんさく\n\n";
+const char kBook[] = "a\nカレーの日\n\nb\nかれー\n\nc\nｶﾚｰ\n\nd\n検索する\nけんさく\n\n";
 
 class MatchSwitchTest : public MainWindowTest {
   protected:

@@ -316,14 +316,15 @@ TEST(OccurrenceRanges, PositionsInTheTextTheViewShows) {
         {"AAAA", "A", {{0, 1}, {1, 1}, {2, 1}}},  // the limit
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(OccurrenceRanges(cp932::EncodeUtf8(c.content), cp932::EncodeUtf8(c.text), 3),
+        EXPECT_EQ(OccurrenceRanges(cp932::EncodeUtf8(c.content), cp932::EncodeUtf8(c.text),
+                                   MatchMode::Exact, 3),
                   c.ranges)
             << c.content;
     }
     // A byte that is no CP932 shows as one U+FFFD.
     EXPECT_EQ(OccurrenceRanges("\xFF\xFF"
                                "A",
-                               "A", 3),
+                               "A", MatchMode::Exact, 3),
               (std::vector<TextRange>{{2, 1}}));
 }
 
@@ -336,7 +337,7 @@ TEST(SearchHits, HitsInPlainByteOrderWithTheirRowsInStoreOrder) {
         store.SetMemo(cp932::EncodeUtf8(headword), headword == std::string("none") ? "-" : "x");
     }
     SearchHits::Found found;
-    ASSERT_TRUE(SearchHits::Find(store.Snapshot(), "x", {}, found));
+    ASSERT_TRUE(SearchHits::Find(store.Snapshot(), "x", MatchMode::Exact, {}, found));
     std::vector<std::string> sorted = found.words;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(found.words, sorted);

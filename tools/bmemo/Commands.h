@@ -15,10 +15,10 @@ struct Context {
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    std::string name;     // --name: the book as messages name it (merge only)
-    bool romaji;          // --romaji: the search text is romaji (find only)
-    int status = 0;       // the exit status of a command that succeeded
-    bool loose = false;   // --loose: kana, width and case aside (find only)
+    std::string name;    // --name: the book as messages name it (merge only)
+    bool romaji;         // --romaji: the search text is romaji (find only)
+    int status = 0;      // the exit status of a command that succeeded
+    bool loose = false;  // --loose: kana, width and case aside (find only)
 };
 
 using Arguments = std::vector<std::string>;
