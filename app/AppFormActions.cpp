@@ -245,7 +245,7 @@ void TBroltMemoAppForm::BuildMenus() {
              C::ExitWithCancel, C::Exit});
     addMenu("編集(&E)", "EditMenu",
             {C::Undo, C::Redo, separator, C::Copy, C::SelectAll, separator, C::OpenStr, separator,
-             C::Find, C::FindNext, C::ResetFind, C::LooseMatch, C::RomajiMatch});
+             C::Find, C::FindNext, C::ResetFind, separator, C::LooseMatch, C::RomajiMatch});
     addMenu("表示(&V)", "menuView", {C::ShowToolBar, C::ShowStatusBar});
     addMenu("メモ(&M)", "MemoMenu",
             {C::AddMemo, C::EditMemo, C::DelMemo, separator, C::EditTemplate});
