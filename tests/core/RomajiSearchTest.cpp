@@ -3,7 +3,9 @@
 // hit runs from a headword into its content, and that any bytes are searched
 // safely (the sanitizers watch the decoding and the offsets).
 
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include <gtest/gtest.h>
+#include <pcre2.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -17,9 +19,12 @@
 
 #include "TestSupport.h"
 #include "memo/BroltMemoData.h"
+#include "memo/KanaFold.h"
 #include "memo/MemoSnapshot.h"
 #include "memo/RomajiDictionary.h"
+#include "memo/RomajiPrefilter.h"
 #include "memo/RomajiSearch.h"
+#include "support/Cp932.h"
 
 namespace {
 
@@ -180,6 +185,64 @@ TEST_F(RomajiSearch, SearchesAnyBytes) {
         EXPECT_LE(end, hay.size()) << round;
         // An empty text is in every text, with nothing to mark.
         EXPECT_EQ(!spans.empty(), searcher.FoundIn(hay) && !text.empty()) << round;
+    }
+}
+
+// The searcher tries a match only where one may begin, and passes over
+// memos where none may; PCRE2 tried at every place of the whole text must
+// find the same.
+TEST_F(RomajiSearch, TriesMatchesOnlyWhereOneMayBeginAndMissesNone) {
+    const auto plainSpans = [](const std::string& pattern, std::string_view hay) {
+        int error = 0;
+        PCRE2_SIZE at = 0;
+        pcre2_code* code =
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                          PCRE2_UTF | PCRE2_CASELESS, &error, &at, nullptr);
+        EXPECT_NE(code, nullptr) << pattern;
+        pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+        std::string decoded;
+        std::vector<std::size_t> from;
+        cp932::DecodeUtf8Into(hay, decoded, &from);
+        kana_fold::Fold(decoded, &from);
+        Spans spans;
+        for (std::size_t start = 0;
+             pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(decoded.data()), decoded.size(), start,
+                         PCRE2_NOTEMPTY, data, nullptr) > 0;) {
+            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+            spans.push_back({from[ovector[0]], from[ovector[1]] - from[ovector[0]]});
+            start = ovector[1];
+        }
+        pcre2_match_data_free(data);
+        pcre2_code_free(code);
+        return spans;
+    };
+    const char* searches[] = {"kensaku", "ke",    "k",    "a",  "n",  "ringo", "APP",
+                              "xtu",     "ka-do", "けん", "ｹﾝ", "ガ", "検",    "Ω",
+                              "ω",       "Ｋ",    "c++",  "\\", "1"};
+    const char* words[] = {"検索", "けんさく", "ケンサク", "ｹﾝｻｸ",   "ｶﾞｲﾄﾞ", "ガイド",
+                           "見る", "家",       "Kensaku",  "ＫＥＮ", "apple", "ΩΨ",
+                           "ωψ",   "ｷｰ",       "ka-do",    "カード", "1",     "１",
+                           "c++",  "C:\\",     " ",        "。",     "\n"};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(words) - 1);
+    std::vector<std::string> memos = {"\x82", Sj("検索") + "\x85\x40" + Sj("け") + "\x81"};
+    for (int i = 0; i < 60; ++i) {
+        std::string memo;
+        for (int k = i % 7; k >= 0; --k) {
+            memo += Sj(words[pick(random)]);
+        }
+        memos.push_back(memo);
+    }
+    for (const char* search : searches) {
+        const RomajiSearcher searcher = Searcher(search);
+        EXPECT_TRUE(RomajiPrefilter(searcher.Pattern()).Usable()) << searcher.Pattern();
+        for (const std::string& memo : memos) {
+            Spans spans;
+            searcher.Occurrences(memo, spans);
+            const Spans expected = plainSpans(searcher.Pattern(), memo);
+            EXPECT_EQ(spans, expected) << search << " in " << cp932::ToUtf8(memo);
+            EXPECT_EQ(searcher.FoundIn(memo), !expected.empty()) << search;
+        }
     }
 }
 
