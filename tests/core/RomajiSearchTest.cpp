@@ -272,32 +272,34 @@ TEST_F(RomajiSearch, TheStoreFindsMemosInItsOrder) {
 }
 
 // The engine is not thread-safe; patterns asked for at once come out as
-// when asked one at a time.
+// another dictionary makes them one at a time, and a text asked for again
+// gets the same pattern.
 TEST_F(RomajiSearch, PatternsMayBeAskedForFromAnyThread) {
-    const std::vector<std::string> texts = {"kensaku", "ringo", "a", "tokyo", "n", "xtu"};
-    std::vector<std::string> expected;
-    for (const std::string& t : texts) {
-        expected.push_back(dictionary->Pattern(t));
-    }
+    const std::vector<std::string> texts = {"hana",  "yama", "sakura", "kyou", "sha",
+                                            "tokyo", "umi",  "kawa",   "sora", "hoshi"};
     std::vector<std::vector<std::string>> got(4);
     {
         std::vector<std::jthread> threads;
         for (auto& list : got) {
             threads.emplace_back([&list, &texts] {
-                for (int round = 0; round < 5; ++round) {
-                    for (const std::string& t : texts) {
-                        list.push_back(dictionary->Pattern(t));
-                    }
+                for (const std::string& t : texts) {
+                    list.push_back(dictionary->Pattern(t));
                 }
             });
         }
     }
-    for (const auto& list : got) {
-        ASSERT_EQ(list.size(), 5 * texts.size());
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            EXPECT_EQ(list[i], expected[i % texts.size()]);
+    const auto other = RomajiDictionary::Load(RomajiDictionary::kDefaultDirectory);
+    ASSERT_NE(other, nullptr);
+    other->PrepareLetters();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string expected = other->Pattern(texts[i]);
+        EXPECT_NE(expected.find("|"), std::string::npos) << texts[i];
+        for (const auto& list : got) {
+            EXPECT_EQ(list[i], expected) << texts[i];
         }
+        EXPECT_EQ(dictionary->Pattern(texts[i]), expected) << texts[i];
     }
+    EXPECT_EQ(other->Pattern("k"), dictionary->Pattern("k"));
 }
 
 TEST(RomajiDictionary, RefusesAMissingOrUnusableDictionary) {
