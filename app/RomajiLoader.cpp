@@ -52,7 +52,13 @@ void RomajiLoader::Want() {
     job = std::make_shared<Job>();
     std::thread([this, shared = job, dir = directory] {
         RomajiLoadFailure failure;
-        std::shared_ptr<const RomajiDictionary> loaded = RomajiDictionary::Load(dir, &failure);
+        std::shared_ptr<RomajiDictionary> made = RomajiDictionary::Load(dir, &failure);
+        if (made) {
+            // A single letter is typed first, and its pattern is the slowest
+            // to make: all of them are made here, off the window's thread.
+            made->PrepareLetters();
+        }
+        std::shared_ptr<const RomajiDictionary> loaded = std::move(made);
         std::lock_guard lock(shared->mutex);
         if (shared->dropped) {
             return;  // the dictionary is freed here, on this thread

@@ -56,6 +56,9 @@ std::string Literal(std::uint32_t c) {
     return std::string(reinterpret_cast<char*>(buf), LiteralInto(c, buf));
 }
 
+// How many patterns are kept: far more than one search's typing makes.
+constexpr std::size_t kKept = 512;
+
 // Opens a dictionary file to look at; migemo reads it again by its name.
 // -1 when it cannot be opened or is no regular file: a folder, which migemo
 // would read for ever, or a pipe, which it would wait on.
@@ -204,21 +207,42 @@ std::string RomajiDictionary::Pattern(std::string_view text) const {
             query.append(reinterpret_cast<char*>(buf), n);
         }
     }
-    std::string pattern;
-    // Never an empty query: migemo then reads past its end.
-    if (!query.empty()) {
-        std::lock_guard lock(mutex);
-        unsigned char* found =
-            migemo_query(engine->m, reinterpret_cast<const unsigned char*>(query.c_str()));
-        if (found) {
-            pattern = reinterpret_cast<const char*>(found);
-            migemo_release(engine->m, found);
-        }
-    }
+    const std::string pattern = Query(query);
     // Migemo's pattern holds the text as typed for romaji; kana, kanji and
     // symbols may come back changed or not at all.
     if (pattern.empty() || pattern == literal) {
         return literal;
     }
     return pattern + "|" + literal;
+}
+
+void RomajiDictionary::PrepareLetters() const {
+    for (const char first : {'A', 'a'}) {
+        for (char c = first; c < first + 26; ++c) {
+            Query(std::string(1, c));
+        }
+    }
+}
+
+std::string RomajiDictionary::Query(const std::string& query) const {
+    // Never an empty query: migemo then reads past its end.
+    if (query.empty()) {
+        return {};
+    }
+    std::lock_guard lock(mutex);
+    if (const auto kept = made.find(query); kept != made.end()) {
+        return kept->second;
+    }
+    std::string pattern;
+    unsigned char* found =
+        migemo_query(engine->m, reinterpret_cast<const unsigned char*>(query.c_str()));
+    if (found) {
+        pattern = reinterpret_cast<const char*>(found);
+        migemo_release(engine->m, found);
+    }
+    if (made.size() >= kKept) {
+        made.clear();
+    }
+    made.emplace(query, pattern);
+    return pattern;
 }

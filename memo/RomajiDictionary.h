@@ -7,12 +7,15 @@
 //
 // Loading reads several megabytes and takes a few hundred milliseconds, so
 // a window loads it off its own thread. Pattern may be called from any
-// thread: the migemo engine is not thread-safe, and calls take turns.
+// thread: the migemo engine is not thread-safe, and calls take turns. The
+// patterns made are kept (a few hundred of them), so that a text typed again
+// costs nothing.
 
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // Why a dictionary did not load.
 struct RomajiLoadFailure {
@@ -42,6 +45,12 @@ class RomajiDictionary {
     RomajiDictionary(const RomajiDictionary&) = delete;
     RomajiDictionary& operator=(const RomajiDictionary&) = delete;
 
+    // Makes the patterns of the single letters "a" to "z" and "A" to "Z" now:
+    // the first thing typed, and the slowest to make (tens of milliseconds
+    // for "c", "S" or "k"). A window calls it right after loading, on the
+    // same thread; a search of one text has no need of it.
+    void PrepareLetters() const;
+
     // A PCRE2 pattern (UTF-8, for a caseless match) of what `text` (UTF-8)
     // may mean read as romaji, which also matches the text as it is typed
     // (kana, kanji, digits, any punctuation). Empty for an empty text.
@@ -51,6 +60,10 @@ class RomajiDictionary {
     struct Engine;
     explicit RomajiDictionary(std::unique_ptr<Engine> engine);
 
+    // Migemo's pattern of a text (UTF-8, no NUL), or empty.
+    std::string Query(const std::string& query) const;
+
     mutable std::mutex mutex;  // the engine serves one call at a time
     std::unique_ptr<Engine> engine;
+    mutable std::unordered_map<std::string, std::string> made;  // query -> Query
 };

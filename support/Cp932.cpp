@@ -241,6 +241,12 @@ class DecodeTable {
         return true;
     }
 
+    // One code's character (CharacterOf).
+    std::int32_t Character(unsigned code) const {
+        const char16_t c = code < 0x100 ? single[code] : code <= 0xFFFF ? pair[code] : kNone;
+        return c == kNone ? -1 : c;
+    }
+
     // Decode without the result: true when every character is in the table.
     bool Holds(std::string_view bytes) const {
         const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -336,6 +342,10 @@ void DecodeUtf8Into(std::string_view bytes, std::string& out, std::vector<std::s
     if (!Table().DecodeUtf8(bytes, out, from)) {
         DecodeUtf8WithIcu(bytes, out, from);
     }
+}
+
+std::int32_t CharacterOf(unsigned code) {
+    return Table().Character(code);
 }
 
 std::size_t CountInvalid(std::string_view bytes) {

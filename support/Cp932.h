@@ -27,6 +27,12 @@ std::string ToUtf8(std::string_view bytes, std::size_t* invalidBytes = nullptr);
 // CP932 text.
 void DecodeUtf8Into(std::string_view bytes, std::string& out,
                     std::vector<std::size_t>* from = nullptr);
+// The character one CP932 code stands for: `code` is a byte below 0x100, or
+// a lead byte << 8 | its trail byte. -1 where it is not a character of its
+// own (a lead byte alone, a pair CP932 does not assign). A text whose
+// codes all stand for characters decodes to them, a byte that is a character
+// of its own never beginning a pair.
+std::int32_t CharacterOf(unsigned code);
 // The number of bytes DecodeInto would find not valid, without decoding.
 std::size_t CountInvalid(std::string_view bytes);
 

@@ -25,6 +25,19 @@
 //                                         BroltMemoDoc::CheckDisk; and the
 //                                         hash of the book that replaces the
 //                                         look where times are whole seconds
+//   memo_bench romaji DIR TEXT... [--reps R]
+//                                         the search in romaji's dictionary
+//                                         (DIR, "-" for the usual one): its
+//                                         load, PrepareLetters, the pattern
+//                                         of each TEXT (romaji, UTF-8) the
+//                                         first time, and a searcher of it
+//                                         (the pattern kept, compiled)
+//   memo_bench romaji-search BOOK TEXT [--reps R]
+//                                         a search in romaji off the window's
+//                                         thread (snapshot FindMemoIndexes
+//                                         with a RomajiSearcher made once),
+//                                         then the exact search of the same
+//                                         text on the same snapshot
 //   memo_bench merge BOOK [--reps R]      100 memos changed in the document,
 //                                         100 others by another program: the
 //                                         merge itself (changes from the
@@ -55,6 +68,7 @@
 #include "memo/MatchMode.h"
 #include "memo/MemoMerge.h"
 #include "memo/MemoSnapshot.h"
+#include "memo/RomajiDictionary.h"
 #include "memo/SafeSave.h"
 #include "support/Cp932.h"
 
@@ -230,6 +244,68 @@ int Run(const std::vector<std::string>& args, int reps, MatchMode mode) {
         Report("search" + modeName, times, "hits=" + std::to_string(hits.size()));
         return 0;
     }
+    if (op == "romaji") {
+        // Patterns are kept once made: each round times the first one of
+        // each text in a dictionary of its own.
+        const std::string dir = book == "-" ? RomajiDictionary::Directory() : book;
+        const std::vector<std::string> texts(args.begin() + 2, args.end());
+        Times load, letters;
+        std::vector<Times> patterns(texts.size());
+        std::vector<std::size_t> lengths(texts.size());
+        std::shared_ptr<RomajiDictionary> dictionary;
+        for (int round = 0; round < std::min(reps, 5); ++round) {
+            Mark start;
+            RomajiLoadFailure failure;
+            dictionary = RomajiDictionary::Load(dir, &failure);
+            load.Add(start);
+            if (!dictionary) {
+                throw std::runtime_error(failure.file + ": the romaji dictionary cannot be loaded");
+            }
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                start = Mark();
+                lengths[i] = dictionary->Pattern(texts[i]).size();
+                patterns[i].Add(start);
+            }
+            start = Mark();
+            dictionary->PrepareLetters();
+            letters.Add(start);
+        }
+        Report("romaji-load", load);
+        Report("prepare-letters", letters);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            Report("pattern-" + texts[i], patterns[i], "bytes=" + std::to_string(lengths[i]));
+            // As a window makes one per text typed: the pattern kept, compiled.
+            const std::string typed = cp932::EncodeUtf8(texts[i]);
+            Report("searcher-" + texts[i],
+                   Repeat(reps, [&] { const RomajiSearcher searcher(*dictionary, typed); }));
+        }
+        return 0;
+    }
+    if (op == "romaji-search" && args.size() == 3) {
+        BroltMemoData data;
+        data.LoadFromFile(book);
+        const auto dictionary = RomajiDictionary::Load(RomajiDictionary::Directory());
+        if (!dictionary) {
+            throw std::runtime_error("the romaji dictionary cannot be loaded");
+        }
+        const std::string text = cp932::EncodeUtf8(args[2]);
+        const MatchRule romaji(MatchMode::Romaji, dictionary);
+        const MemoSnapshot snapshot = data.Snapshot();
+        std::vector<std::size_t> hits;
+        // As the window's search: the searcher made for the text (its
+        // pattern kept once made), then the book searched.
+        auto times = Repeat(reps, [&] {
+            hits.clear();
+            snapshot.FindMemoIndexes(text, hits, {}, romaji);
+        });
+        Report("romaji-search", times, "hits=" + std::to_string(hits.size()));
+        times = Repeat(reps, [&] {
+            hits.clear();
+            snapshot.FindMemoIndexes(text, hits);
+        });
+        Report("exact-search", times, "hits=" + std::to_string(hits.size()));
+        return 0;
+    }
     if (op == "commands") {
         BroltMemoDoc doc;
         doc.Open(book);
@@ -310,8 +386,9 @@ int main(int argc, char** argv) {
     try {
         return Run(args, reps, mode);
     } catch (const std::invalid_argument&) {
-        std::cerr << "usage: memo_bench load|save|find|search|commands|docsave|check|merge BOOK "
-                     "[OUT|TEXT] [--reps R] [--loose]\n";
+        std::cerr << "usage: memo_bench load|save|find|search|commands|docsave|check|merge|"
+                     "romaji-search BOOK [OUT|TEXT] [--reps R] [--loose]\n"
+                     "       memo_bench romaji DIR TEXT... [--reps R]\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "memo_bench: " << e.what() << "\n";

@@ -8,7 +8,10 @@
 # come too: one memo whose content is a 200 KB line of "ぁ" (82 9F), and 100
 # such memos, searched for the bytes 9F 82, which stand at every other byte
 # of those lines, always across two characters. Loose searches (kana, width
-# and case aside) are timed beside the exact search of the same text.
+# and case aside) are timed beside the exact search of the same text. On the
+# largest book, the search in romaji too: the dictionary's load, a pattern
+# once it is loaded, and whole-book searches beside the exact search of the
+# same text.
 #
 #   bash tests/bench/run-benchmarks.sh [--reps N] [--sizes "10000 100000"]
 #                                      [--regenerate] [--model-steps N]
@@ -30,7 +33,7 @@ while [ $# -gt 0 ]; do
         --sizes) sizes="$2"; shift 2 ;;
         --regenerate) regenerate=1; shift ;;
         --model-steps) model_steps="$2"; shift 2 ;;
-        -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
         *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -229,6 +232,30 @@ for n in $sizes; do
             read -r _ exact_s _ <<< "$exact_line"
             row "$label" "loose $name" "$loose_line" exact "$exact_s" 2 ""
         done
+
+        # The search in romaji (the dictionary of cmigemo-common): a
+        # searcher for a text typed, once the dictionary is loaded and its
+        # single letters prepared, has a target; a pattern made the first
+        # time is reported (a single "c" is the slowest); the searches of the
+        # book stand beside the exact search of their text.
+        if [ -f /usr/share/cmigemo/utf-8/migemo-dict ]; then
+            while read -r line; do
+                what=$(awk '{ print $1 }' <<< "$line")
+                limit=""
+                [[ $what == searcher-* ]] && limit=0.05
+                row "$label" "$what" "$line" "" "" "" "$limit"
+            done < <(run_bench romaji - kensaku ringo a c --reps 21)
+            for text in kensaku ringo ke; do
+                {
+                    read -r romaji_line
+                    read -r exact_line
+                } < <(run_bench romaji-search "$book" "$text" --reps "$reps")
+                row "$label" "romaji $text" "$romaji_line" "exact search" \
+                    "$(awk '{ print $2 }' <<< "$exact_line")" "" ""
+            done
+        else
+            echo "search in romaji: skipped (no dictionary: the package cmigemo-common)"
+        fi
     fi
 done
 

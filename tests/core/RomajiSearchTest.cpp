@@ -3,7 +3,9 @@
 // hit runs from a headword into its content, and that any bytes are searched
 // safely (the sanitizers watch the decoding and the offsets).
 
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include <gtest/gtest.h>
+#include <pcre2.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -17,10 +19,13 @@
 
 #include "TestSupport.h"
 #include "memo/BroltMemoData.h"
+#include "memo/KanaFold.h"
 #include "memo/MemoSearch.h"
 #include "memo/MemoSnapshot.h"
 #include "memo/RomajiDictionary.h"
+#include "memo/RomajiPrefilter.h"
 #include "memo/RomajiSearch.h"
+#include "support/Cp932.h"
 
 namespace {
 
@@ -184,6 +189,64 @@ TEST_F(RomajiSearch, SearchesAnyBytes) {
     }
 }
 
+// The searcher tries a match only where one may begin, and passes over
+// memos where none may; PCRE2 tried at every place of the whole text must
+// find the same.
+TEST_F(RomajiSearch, TriesMatchesOnlyWhereOneMayBeginAndMissesNone) {
+    const auto plainSpans = [](const std::string& pattern, std::string_view hay) {
+        int error = 0;
+        PCRE2_SIZE at = 0;
+        pcre2_code* code =
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                          PCRE2_UTF | PCRE2_CASELESS, &error, &at, nullptr);
+        EXPECT_NE(code, nullptr) << pattern;
+        pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+        std::string decoded;
+        std::vector<std::size_t> from;
+        cp932::DecodeUtf8Into(hay, decoded, &from);
+        kana_fold::Fold(decoded, &from);
+        Spans spans;
+        for (std::size_t start = 0;
+             pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(decoded.data()), decoded.size(), start,
+                         PCRE2_NOTEMPTY, data, nullptr) > 0;) {
+            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+            spans.push_back({from[ovector[0]], from[ovector[1]] - from[ovector[0]]});
+            start = ovector[1];
+        }
+        pcre2_match_data_free(data);
+        pcre2_code_free(code);
+        return spans;
+    };
+    const char* searches[] = {"kensaku", "ke",    "k",    "a",  "n",  "ringo", "APP",
+                              "xtu",     "ka-do", "けん", "ｹﾝ", "ガ", "検",    "Ω",
+                              "ω",       "Ｋ",    "c++",  "\\", "1"};
+    const char* words[] = {"検索", "けんさく", "ケンサク", "ｹﾝｻｸ",   "ｶﾞｲﾄﾞ", "ガイド",
+                           "見る", "家",       "Kensaku",  "ＫＥＮ", "apple", "ΩΨ",
+                           "ωψ",   "ｷｰ",       "ka-do",    "カード", "1",     "１",
+                           "c++",  "C:\\",     " ",        "。",     "\n"};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(words) - 1);
+    std::vector<std::string> memos = {"\x82", Sj("検索") + "\x85\x40" + Sj("け") + "\x81"};
+    for (int i = 0; i < 60; ++i) {
+        std::string memo;
+        for (int k = i % 7; k >= 0; --k) {
+            memo += Sj(words[pick(random)]);
+        }
+        memos.push_back(memo);
+    }
+    for (const char* search : searches) {
+        const RomajiSearcher searcher = Searcher(search);
+        EXPECT_TRUE(RomajiPrefilter(searcher.Pattern()).Usable()) << searcher.Pattern();
+        for (const std::string& memo : memos) {
+            Spans spans;
+            searcher.Occurrences(memo, spans);
+            const Spans expected = plainSpans(searcher.Pattern(), memo);
+            EXPECT_EQ(spans, expected) << search << " in " << cp932::ToUtf8(memo);
+            EXPECT_EQ(searcher.FoundIn(memo), !expected.empty()) << search;
+        }
+    }
+}
+
 TEST_F(RomajiSearch, TheStoreFindsMemosInItsOrder) {
     BroltMemoData data;
     data.SetMemo(Sj("検索"), "x\n");
@@ -215,32 +278,34 @@ TEST_F(RomajiSearch, TheStoreFindsMemosInItsOrder) {
 }
 
 // The engine is not thread-safe; patterns asked for at once come out as
-// when asked one at a time.
+// another dictionary makes them one at a time, and a text asked for again
+// gets the same pattern.
 TEST_F(RomajiSearch, PatternsMayBeAskedForFromAnyThread) {
-    const std::vector<std::string> texts = {"kensaku", "ringo", "a", "tokyo", "n", "xtu"};
-    std::vector<std::string> expected;
-    for (const std::string& t : texts) {
-        expected.push_back(dictionary->Pattern(t));
-    }
+    const std::vector<std::string> texts = {"hana",  "yama", "sakura", "kyou", "sha",
+                                            "tokyo", "umi",  "kawa",   "sora", "hoshi"};
     std::vector<std::vector<std::string>> got(4);
     {
         std::vector<std::jthread> threads;
         for (auto& list : got) {
             threads.emplace_back([&list, &texts] {
-                for (int round = 0; round < 5; ++round) {
-                    for (const std::string& t : texts) {
-                        list.push_back(dictionary->Pattern(t));
-                    }
+                for (const std::string& t : texts) {
+                    list.push_back(dictionary->Pattern(t));
                 }
             });
         }
     }
-    for (const auto& list : got) {
-        ASSERT_EQ(list.size(), 5 * texts.size());
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            EXPECT_EQ(list[i], expected[i % texts.size()]);
+    const auto other = RomajiDictionary::Load(RomajiDictionary::kDefaultDirectory);
+    ASSERT_NE(other, nullptr);
+    other->PrepareLetters();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string expected = other->Pattern(texts[i]);
+        EXPECT_NE(expected.find("|"), std::string::npos) << texts[i];
+        for (const auto& list : got) {
+            EXPECT_EQ(list[i], expected) << texts[i];
         }
+        EXPECT_EQ(dictionary->Pattern(texts[i]), expected) << texts[i];
     }
+    EXPECT_EQ(other->Pattern("k"), dictionary->Pattern("k"));
 }
 
 TEST(RomajiDictionary, RefusesAMissingOrUnusableDictionary) {
