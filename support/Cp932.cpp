@@ -183,6 +183,21 @@ class DecodeTable {
         }
     }
 
+    // The character at `i` of the `size` bytes at `s`, moving `i` past it;
+    // false when it is not in the table.
+    bool Take(const unsigned char* s, std::size_t size, std::size_t& i, char16_t& c) const {
+        c = single[s[i]];
+        if (c != kNone) {
+            ++i;
+            return true;
+        }
+        if (i + 1 < size && (c = pair[s[i] << 8 | s[i + 1]]) != kNone) {
+            i += 2;
+            return true;
+        }
+        return false;
+    }
+
     // False when some character is not in the table; `out` is then unspecified.
     bool Decode(std::string_view bytes, std::u16string& out) const {
         out.resize(bytes.size());
@@ -190,12 +205,8 @@ class DecodeTable {
         const std::size_t size = bytes.size();
         std::size_t n = 0;
         for (std::size_t i = 0; i < size;) {
-            char16_t c = single[s[i]];
-            if (c != kNone) {
-                ++i;
-            } else if (i + 1 < size && (c = pair[s[i] << 8 | s[i + 1]]) != kNone) {
-                i += 2;
-            } else {
+            char16_t c;
+            if (!Take(s, size, i, c)) {
                 return false;
             }
             out[n++] = c;
@@ -219,12 +230,8 @@ class DecodeTable {
         std::size_t n = 0;
         for (std::size_t i = 0; i < size;) {
             const std::size_t start = i;
-            char16_t c = single[s[i]];
-            if (c != kNone) {
-                ++i;
-            } else if (i + 1 < size && (c = pair[s[i] << 8 | s[i + 1]]) != kNone) {
-                i += 2;
-            } else {
+            char16_t c;
+            if (!Take(s, size, i, c)) {
                 return false;
             }
             const std::size_t length = PutUtf8(c, o + n);

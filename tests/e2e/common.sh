@@ -97,6 +97,20 @@ clipboard_set() {
     wait_for 20 clipboard_holds "$1" || fail "xclip did not take the clipboard"
 }
 
+# Waits until the memo selected in the focused list is the one headed WORD,
+# read with Ctrl+C (its first line); else fails with WHY.
+expect_selected() {
+    local end=$((SECONDS + 20)) copied
+    while :; do
+        clipboard_set "(nothing copied $RANDOM)"
+        xdotool key --clearmodifiers ctrl+c
+        wait_for 10 sh -c "! kill -0 $clip_pid" || fail "nothing was copied from the list (wanted $1)"
+        copied=$(xclip -o -selection clipboard | head -n1 | tr -d '\r')
+        [ "$copied" != "$1" ] || return 0
+        [ "$SECONDS" -lt "$end" ] || fail "$2: the memo selected is '$copied', not '$1'"
+    done
+}
+
 # Copies all text of the focused field with Ctrl+A Ctrl+C and then presses
 # DESELECT (End, ctrl+End) so that what is typed next does not replace it.
 # Returns when the program has taken the clipboard from an xclip of this

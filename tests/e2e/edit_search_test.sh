@@ -126,18 +126,6 @@ pid=""
 printf '[Search]\nLoose=1\n' >>brolteck-memo.ini
 sjis 'apple\nred\n\nb\nｶﾚｰの店\n\nc\nカレー粉\n\nd\nかき\n\n' >loose.txt
 start loose.txt
-# The memo selected, read from the list with Ctrl+C (its first line).
-expect_selected() {
-    local end=$((SECONDS + 20)) copied
-    while :; do
-        clipboard_set "(nothing copied $RANDOM)"
-        xdotool key --clearmodifiers ctrl+c
-        wait_for 10 sh -c "! kill -0 $clip_pid" || fail "nothing was copied from the list (wanted $1)"
-        copied=$(xclip -o -selection clipboard | head -n1)
-        [ "$copied" != "$1" ] || return 0
-        [ "$SECONDS" -lt "$end" ] || fail "$2: the memo selected is '$copied', not '$1'"
-    done
-}
 xdotool key --clearmodifiers ctrl+k
 clipboard_set 'かれー'
 xdotool key ctrl+v

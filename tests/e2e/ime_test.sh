@@ -188,17 +188,6 @@ quit
 # 3. The search field. Four memos hold 東京: m1, m3, m4 and m5 (not a, the
 #    first, which the list selects when it takes the focus, nor m2). Which
 #    memo is selected is read from the list with Ctrl+C.
-expect_selected() {
-    local end=$((SECONDS + 20)) copied
-    while :; do
-        clipboard_set "(nothing copied $RANDOM)"
-        xdotool key --clearmodifiers ctrl+c
-        wait_for 10 sh -c "! kill -0 $clip_pid" || fail "nothing was copied from the list (wanted $1)"
-        copied=$(xclip -o -selection clipboard | head -n1 | tr -d '\r')
-        [ "$copied" != "$1" ] || return 0
-        [ "$SECONDS" -lt "$end" ] || fail "$2: the memo selected is '$copied', not '$1'"
-    done
-}
 sjis 'm1\n東京で定例。\n\nm2\n赤い。\n\nm3\n東京駅\n\nm4\n東京タワー\n\nm5\n東京湾\n\n' >field.txt
 start field.txt
 ime_mark
