@@ -69,6 +69,7 @@
 #include "memo/MemoMerge.h"
 #include "memo/MemoSnapshot.h"
 #include "memo/RomajiDictionary.h"
+#include "memo/RomajiSearch.h"
 #include "memo/SafeSave.h"
 #include "support/Cp932.h"
 

@@ -73,8 +73,8 @@ TEST_F(MainWindowTest, ActionsMenusAndToolButtonsAsDesigned) {
     EXPECT_EQ(Captions(w.findChild<QMenu*>("EditMenu")),
               (QStringList{"元に戻す(&U)", "やり直し(&R)", "-", "コピー(&C)", "すべて選択(&A)", "-",
                            "選択文字列を開く(&O)", "-", "検索(&F)...", "次を検索(&N)",
-                           "検索結果のクリア(&R)", "-", "かな・全角半角・大文字小文字を区別しない(&L)",
-                           "ローマ字(&J)"}));
+                           "検索結果のクリア(&R)", "-",
+                           "かな・全角半角・大文字小文字を区別しない(&L)", "ローマ字(&J)"}));
     EXPECT_EQ(Captions(w.findChild<QMenu*>("MemoMenu")),
               (QStringList{"追加(&A)...", "編集(&E)...", "削除(&D)...", "-",
                            "テンプレートの編集(&T)..."}));
