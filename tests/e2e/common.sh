@@ -81,6 +81,20 @@ start_xvfb() {
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
 
+# The bytes of the printf format FORMAT (UTF-8) in CP932; the bytes of
+# standard input as one line of hex digits.
+sjis() { printf "$1" | iconv -f UTF-8 -t CP932; }
+hex() { od -An -v -tx1 | tr -d ' \n'; }
+
+# Waits until the clipboard holds exactly the bytes of the printf format
+# FORMAT (line breaks included); else fails with WHY.
+expect_clipboard() {
+    local want
+    want=$(printf "$1" | hex)
+    wait_for 20 sh -c "[ \"\$(xclip -o -selection clipboard | od -An -v -tx1 | tr -d ' \n')\" = '$want' ]" ||
+        fail "$2: the clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
+}
+
 # Is TEXT (UTF-8, trailing line breaks aside) on the clipboard?
 clipboard_holds() {
     [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]

@@ -29,8 +29,6 @@ start_xvfb
 cp "$program" "$work/brolteck-memo"
 cd "$work"
 
-sjis() { printf "$1" | iconv -f UTF-8 -t CP932; }
-hex() { od -An -v -tx1 | tr -d ' \n'; }
 
 # Starts the program on BOOK and focuses its window.
 start() {
@@ -102,9 +100,7 @@ xdotool key Return
 wait_for 20 sh -c "! xdotool search --onlyvisible --name '^検索\$'" || fail "the find dialog stayed"
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers F3 ctrl+c
-want=$(printf '旅行\n新幹線で京都へ。\n夏に行く。\n' | hex)
-wait_for 20 sh -c "[ \"\$(xclip -o -selection clipboard | od -An -v -tx1 | tr -d ' \n')\" = '$want' ]" ||
-    fail "the clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
+expect_clipboard '旅行\n新幹線で京都へ。\n夏に行く。\n' "F3 did not show the second hit"
 xdotool key --clearmodifiers alt+x
 wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
 wait "$pid" || fail "the program ended with status $?"
@@ -113,9 +109,7 @@ pid=""
 # 3. Down with nothing selected selects the first memo, not the second.
 start book.txt
 xdotool key --clearmodifiers Down ctrl+c
-want=$(printf 'りんご\n赤い。\n' | hex)
-wait_for 20 sh -c "[ \"\$(xclip -o -selection clipboard | od -An -v -tx1 | tr -d ' \n')\" = '$want' ]" ||
-    fail "Down selected another memo: the clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
+expect_clipboard 'りんご\n赤い。\n' "Down selected another memo"
 xdotool key --clearmodifiers ctrl+q
 wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
 wait "$pid" || fail "the program ended with status $?"

@@ -59,8 +59,6 @@ ime_start "$framework"
 cp "$program" "$work/brolteck-memo"
 cd "$work"
 
-sjis() { printf "$1" | iconv -f UTF-8 -t CP932; }
-hex() { od -An -v -tx1 | tr -d ' \n'; }
 
 # Starts the program on BOOK as the input method's user, focuses its window
 # and waits until the window's input context is in use.
@@ -179,9 +177,7 @@ wait_for 20 sh -c "! xdotool search --onlyvisible --name '^検索\$'" || fail "t
 xdotool windowfocus --sync "$main"
 clipboard_set "(nothing copied)"
 xdotool key --clearmodifiers ctrl+c
-want=$(printf '会議\n東京で定例。\n' | hex)  # the clipboard holds LF line breaks
-wait_for 20 sh -c "[ \"\$(xclip -o -selection clipboard | od -An -v -tx1 | tr -d ' \n')\" = '$want' ]" ||
-    fail "the search did not select the memo with 東京; the clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
+expect_clipboard '会議\n東京で定例。\n' "the search did not select the memo with 東京"
 pass "the next Return searches"
 quit
 
