@@ -362,9 +362,7 @@ void TBroltMemoAppForm::ApplySearchSwitches() {
     if (romajiOn) {
         romaji->Want();
     }
-    Act(Command::LooseMatch)->setChecked(searchSwitches.loose);
-    Act(Command::RomajiMatch)->setChecked(searchSwitches.romaji);
-    Act(Command::RomajiMatch)->setEnabled(romaji->Available());
+    UpdateActions();  // the check marks, and the romaji switch's state
     Act(Command::RomajiMatch)->setToolTip(romaji->Available() ? QString() : romaji->Unavailable());
     edtSearch->ShowSwitches(searchSwitches.loose, romajiOn);
     // Romaji reads kana and letters loosely too; until its dictionary is

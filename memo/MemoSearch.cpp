@@ -1,8 +1,6 @@
 #include "memo/MemoSearch.h"
 
 #include <cstring>
-#include <memory>
-#include <optional>
 
 #include "memo/LooseSearch.h"
 #include "memo/RomajiSearch.h"
@@ -90,16 +88,9 @@ std::vector<MatchSpan> FindMatches(std::string_view content, std::string_view te
                                    const MatchRule& rule) {
     std::vector<MatchSpan> spans;
     if (rule.mode == MatchMode::Romaji && rule.romaji) {
-        // The memo shown is highlighted afresh at each selection: the
-        // searcher of the last text is kept, its pattern made once.
-        thread_local std::shared_ptr<const RomajiDictionary> lastDictionary;
-        thread_local std::optional<RomajiSearcher> last;
-        if (!last || lastDictionary != rule.romaji || last->Text() != text) {
-            last.reset();
-            lastDictionary = rule.romaji;
-            last.emplace(*rule.romaji, text);
-        }
-        last->Occurrences(content, spans);
+        // The dictionary keeps the patterns it made: a searcher costs a
+        // compile, under a millisecond.
+        RomajiSearcher(*rule.romaji, text).Occurrences(content, spans);
         return spans;
     }
     if (rule.mode != MatchMode::Exact) {
