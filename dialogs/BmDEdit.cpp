@@ -221,7 +221,7 @@ bool TEditMemoDlg::FormCloseQuery() {
     // comes first in the file; the template's headword always may.
     if (!templateMode && !memo_format::WritableWith(document->Data(), headword, entryWord)) {
         Refuse(
-            QString::fromStdString(memo_format::UnwritableReason(headword)),
+            QString::fromStdString(memo_format::UnwritableReason(headword, document->Data().Encoding())),
             fromContent ? static_cast<QWidget*>(memoContent) : static_cast<QWidget*>(edtEntryWord));
         return false;
     }

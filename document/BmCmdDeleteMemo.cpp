@@ -13,7 +13,7 @@ void BmCmdDeleteMemo::Do() {
 }
 
 void BmCmdDeleteMemo::NoteReplaced(MemoBaseNotes& notes) const {
-    notes.NoteMemo(headword, existed ? &content : nullptr);
+    notes.NoteMemo(headword, existed ? &content : nullptr, document->Data().Encoding());
 }
 
 void BmCmdDeleteMemo::Undo() {

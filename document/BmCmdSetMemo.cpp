@@ -30,7 +30,8 @@ void BmCmdSetMemo::Do() {
 }
 
 void BmCmdSetMemo::NoteReplaced(MemoBaseNotes& notes) const {
-    notes.NoteMemo(headword, isNew ? nullptr : &content);  // swapped in by the run
+    notes.NoteMemo(headword, isNew ? nullptr : &content,
+                   document->Data().Encoding());  // swapped in by the run
 }
 
 void BmCmdSetMemo::Undo() {

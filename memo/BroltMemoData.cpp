@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "memo/LooseSearch.h"
+#include "memo/MemoFormat.h"
 #include "memo/MemoRecord.h"
 #include "memo/MemoSearch.h"
 #include "memo/MemoSnapshot.h"
@@ -119,6 +120,7 @@ MemoSnapshot BroltMemoData::Snapshot() const {
     }
     snapshot.keep = std::move(keep);
     snapshot.revision = revision;
+    snapshot.encoding = encoding;
     return snapshot;
 }
 
@@ -127,6 +129,8 @@ void BroltMemoData::Swap(BroltMemoData& other) noexcept {
     templateHeadword.swap(other.templateHeadword);
     templateContent.swap(other.templateContent);
     unreadTail.swap(other.unreadTail);
+    std::swap(encoding, other.encoding);
+    std::swap(byteOrderMark, other.byteOrderMark);
     retired.swap(other.retired);
     Changed();
     other.Changed();
@@ -139,7 +143,7 @@ std::size_t BroltMemoData::LowerBound(std::string_view key) const {
 }
 
 std::size_t BroltMemoData::IndexOf(std::string_view headword) const {
-    return IndexOfKey(CollationKey(headword));
+    return IndexOfKey(CollationKey(headword, encoding));
 }
 
 std::size_t BroltMemoData::IndexOfKey(std::string_view key) const {
@@ -169,7 +173,7 @@ std::string_view BroltMemoData::ContentAt(std::size_t i) const {
 }
 
 void BroltMemoData::SetMemo(std::string_view headword, std::string_view content) {
-    std::string key = CollationKey(headword);
+    std::string key = CollationKey(headword, encoding);
     std::size_t i = LowerBound(key);
     if (i < memos.size() && memos[i]->Key() == key) {
         PrepareRetire(1, false);
@@ -215,7 +219,70 @@ void BroltMemoData::Clear() {
     templateHeadword.clear();
     templateContent.clear();
     unreadTail.clear();
+    encoding = TextEncoding::Cp932;
+    byteOrderMark = false;
     Changed();
+}
+
+void BroltMemoData::SetEncoding(TextEncoding to, bool withByteOrderMark) {
+    if (!memos.empty() || !templateHeadword.empty() || !templateContent.empty()) {
+        throw std::logic_error("the encoding of a book that holds texts is changed by converting");
+    }
+    encoding = to;
+    byteOrderMark = to == TextEncoding::Utf8 && withByteOrderMark;
+}
+
+bool BroltMemoData::ConvertTo(TextEncoding to, bool withByteOrderMark, std::string* refused,
+                              cp932::Unencodable* bad) {
+    std::vector<Record*> fresh;
+    try {
+        auto convert = [&](std::string_view text, std::string& out, std::string_view headword) {
+            cp932::Unencodable where;
+            if (text_encoding::Convert(text, encoding, to, out, &where)) {
+                return true;
+            }
+            if (refused) {
+                refused->assign(headword);
+            }
+            if (bad) {
+                *bad = where;
+            }
+            return false;
+        };
+        std::string tmplHeadword;
+        std::string tmplContent;
+        const std::string tmplName = std::string(memo_format::kTemplateMarker) + templateHeadword;
+        if (!convert(templateHeadword, tmplHeadword, tmplName) ||
+            !convert(templateContent, tmplContent, tmplName)) {
+            return false;
+        }
+        fresh.reserve(memos.size());
+        std::string headword;
+        std::string content;
+        std::string key;
+        for (const Record* r : memos) {
+            if (!convert(r->Headword(), headword, r->Headword()) ||
+                !convert(r->Content(), content, r->Headword())) {
+                for (Record* made : fresh) {
+                    Record::Destroy(made);
+                }
+                return false;
+            }
+            // Valid text has the same key in either encoding.
+            fresh.push_back(Record::Make(r->Key(), headword, content));
+        }
+        std::string tail(unreadTail);
+        ReplaceAll(std::move(fresh), std::move(tmplHeadword), std::move(tmplContent),
+                   std::move(tail));
+    } catch (...) {
+        for (Record* r : fresh) {
+            Record::Destroy(r);
+        }
+        throw;
+    }
+    encoding = to;
+    byteOrderMark = to == TextEncoding::Utf8 && withByteOrderMark;
+    return true;
 }
 
 void BroltMemoData::Rekey() {
@@ -228,7 +295,7 @@ void BroltMemoData::Rekey() {
         std::string key;
         for (const Record* r : memos) {
             key.clear();
-            AppendCollationKey(r->Headword(), key);
+            AppendCollationKey(r->Headword(), key, encoding);
             fresh.push_back(Record::Make(key, r->Headword(), r->Content()));
         }
         // Keys stay at identical strength: no two memos become one.
@@ -280,8 +347,9 @@ bool FindRecordsBy(const std::vector<BroltMemoData::Record*>& memos, const Searc
 }  // namespace
 
 bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_view text,
-                 const MatchRule& rule, std::vector<std::size_t>& positions, std::stop_token stop) {
-    switch (rule.mode) {
+                 const MatchRule& rule, TextEncoding encoding, std::vector<std::size_t>& positions,
+                 std::stop_token stop) {
+    switch (encoding == TextEncoding::Utf8 ? MatchMode::Exact : rule.mode) {
         case MatchMode::Romaji:
             if (rule.romaji) {
                 return FindRecordsBy(memos, RomajiSearcher(*rule.romaji, text), positions, stop);
@@ -292,12 +360,12 @@ bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_v
         case MatchMode::Exact:
             break;
     }
-    return FindRecordsBy(memos, MemoSearcher(text), positions, stop);
+    return FindRecordsBy(memos, MemoSearcher(text, encoding), positions, stop);
 }
 
 void BroltMemoData::FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
                                     const MatchRule& rule) const {
-    FindRecords(memos, text, rule, positions, {});
+    FindRecords(memos, text, rule, encoding, positions, {});
 }
 
 bool BroltMemoData::FindMemos(std::string_view text, std::vector<std::string>& headwords,
@@ -323,5 +391,5 @@ std::string_view MemoSnapshot::ContentAt(std::size_t i) const {
 
 bool MemoSnapshot::FindMemoIndexes(std::string_view text, std::vector<std::size_t>& positions,
                                    std::stop_token stop, const MatchRule& rule) const {
-    return FindRecords(memos, text, rule, positions, stop);
+    return FindRecords(memos, text, rule, encoding, positions, stop);
 }

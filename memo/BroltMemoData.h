@@ -1,7 +1,8 @@
 #pragma once
 
-// The in-memory memo book: every memo (headword and content, CP932 bytes) in
-// the collation order of the user's locale, and the template pair.
+// The in-memory memo book: every memo (headword and content, bytes in the
+// book's encoding: Shift-JIS or UTF-8) in the collation order of the user's
+// locale, and the template pair.
 //
 // A million memos must load, sort and search fast and fit in little more
 // memory than their file, so each memo is one allocation holding its
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "memo/MatchMode.h"
+#include "support/TextEncoding.h"
 
 class MemoSnapshot;
 
@@ -37,7 +39,11 @@ struct MemoLoadReport {
     // Signs of a file that is not a memo book. The texts keep such bytes as
     // read, and a save writes them back unchanged.
     std::size_t nulBytes = 0;
-    std::size_t invalidBytes = 0;  // not valid CP932
+    std::size_t invalidBytes = 0;  // not valid in the book's encoding
+    // The encoding the file was read in, and whether it began with UTF-8's
+    // byte-order mark.
+    TextEncoding encoding = TextEncoding::Cp932;
+    bool byteOrderMark = false;
     // Bytes after the 0x1A that ended the input: not read as memos, but kept
     // as the store's unread tail, which a save writes back as it is.
     std::uint64_t unreadBytes = 0;
@@ -61,6 +67,22 @@ class BroltMemoData {
     // stored) or inserts a new memo at its collation place.
     void SetMemo(std::string_view headword, std::string_view content);
     std::size_t EraseMemo(std::string_view headword);
+
+    // The encoding of every text of the store (and of texts passed to it),
+    // and whether its file begins with UTF-8's byte-order mark. A store
+    // begins as Shift-JIS; a load takes the file's.
+    TextEncoding Encoding() const { return encoding; }
+    bool ByteOrderMark() const { return byteOrderMark; }
+    // Declares the encoding of an empty store (a new book); raises
+    // std::logic_error when it holds memos or a template.
+    void SetEncoding(TextEncoding to, bool withByteOrderMark = false);
+    // Converts every text (memos, template) to `to`. When one holds a
+    // character `to` cannot hold, or bytes not valid in the encoding now,
+    // nothing changes and false is returned with the memo's headword (in
+    // the present encoding) in `refused` and the character in `bad`. The
+    // unread tail stays as it is.
+    bool ConvertTo(TextEncoding to, bool withByteOrderMark, std::string* refused = nullptr,
+                   cp932::Unencodable* bad = nullptr);
 
     const std::string& TemplateHeadword() const { return templateHeadword; }
     const std::string& TemplateContent() const { return templateContent; }
@@ -100,7 +122,7 @@ class BroltMemoData {
     // one this way, which the other store then holds (to be freed anywhere).
     void Swap(BroltMemoData& other) noexcept;
 
-    // Empties the store: no memos, no template, no unread tail. Raises only
+    // Empties the store: no memos, no template, no unread tail; Shift-JIS. Raises only
     // while a snapshot is alive and memory runs out, and then changes
     // nothing.
     void Clear();
@@ -159,6 +181,8 @@ class BroltMemoData {
     std::string templateHeadword;
     std::string templateContent;
     std::string unreadTail;
+    TextEncoding encoding = TextEncoding::Cp932;
+    bool byteOrderMark = false;
     std::uint64_t revision;
     // Where memos go that snapshots may still read; expired when none may.
     mutable std::weak_ptr<Retired> retired;

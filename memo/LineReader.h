@@ -53,6 +53,7 @@ class LineReader {
           limit_(end),
           next_(begin),
           crLineEnds_(crLineEnds),
+          start_(begin),
           // Room for a step behind the bytes read.
           buffer_(std::make_unique<char[]>(kChunk + kStep)) {}
 

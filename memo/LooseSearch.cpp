@@ -9,6 +9,7 @@ class LooseMatcher {
   public:
     explicit LooseMatcher(const LooseSearcher& searcher) : s(searcher) {}
 
+    bool EveryCandidateBegins() const { return false; }
     std::size_t Reach() const { return s.pairFirst.empty() ? 0 : 1; }
     std::size_t MinLength() const { return s.least; }
 

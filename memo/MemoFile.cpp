@@ -146,6 +146,9 @@ class MemoWriter {
 
 void BroltMemoData::WriteTo(int fd, bool toDisk) const {
     MemoWriter out(fd, toDisk);
+    if (byteOrderMark) {
+        out.WriteRaw(text_encoding::kUtf8Bom);
+    }
     if (!templateHeadword.empty() || !templateContent.empty()) {
         out.WriteText(std::string(memo_format::kTemplateMarker) + templateHeadword);
         out.WriteText(templateContent);

@@ -34,12 +34,12 @@
 #include "memo/MemoRecord.h"
 #include "memo/RecordSort.h"
 #include "support/Collation.h"
-#include "support/Cp932.h"
 #include "support/FileDescriptor.h"
 #include "support/FileError.h"
 #include "support/GrowVector.h"
 #include "support/Message.h"
 #include "support/Parallel.h"
+#include "support/TextEncoding.h"
 
 namespace {
 
@@ -79,8 +79,9 @@ class StretchReader {
   public:
     // `keys` makes the collation keys on a thread other than the loading
     // one; null on that one.
-    StretchReader(int fd, off_t begin, off_t end, bool crLineEnds, CollationKeyMaker* keys)
-        : lines(fd, begin, end, crLineEnds), keys_(keys) {}
+    StretchReader(int fd, off_t begin, off_t end, bool crLineEnds, TextEncoding encoding,
+                  CollationKeyMaker* keys)
+        : lines(fd, begin, end, crLineEnds), encoding_(encoding), keys_(keys) {}
 
     // Reads the template records at the start of the file and stops before
     // the first memo: returns that memo's offset in the file, or -1 when the
@@ -100,7 +101,7 @@ class StretchReader {
             if (stats.templateFound) {
                 key_.clear();
                 templateHeadword.insert(0, memo_format::kTemplateMarker);
-                AppendCollationKey(templateHeadword, key_);
+                AppendCollationKey(templateHeadword, key_, encoding_);
                 Add(templateHeadword, templateContent);
                 ++stats.templatesKept;
             }
@@ -108,8 +109,8 @@ class StretchReader {
             templateContent.assign(text_.View().substr(headwordLength_));
             stats.templateFound = true;
             stats.nulBytes += text_.nulBytes;
-            stats.invalidBytes +=
-                cp932::CountInvalid(headword) + cp932::CountInvalid(templateContent);
+            stats.invalidBytes += text_encoding::CountInvalid(encoding_, headword) +
+                                  text_encoding::CountInvalid(encoding_, templateContent);
         }
         EndRun();
         return first;
@@ -165,10 +166,10 @@ class StretchReader {
         const std::string_view headword = text_.View().substr(0, headwordLength_);
         const std::string_view content = text_.View().substr(headwordLength_);
         key_.clear();
-        const std::size_t invalid =
-            keys_ ? keys_->Append(headword, key_) : AppendCollationKey(headword, key_);
+        const std::size_t invalid = keys_ ? keys_->Append(headword, key_, encoding_)
+                                          : AppendCollationKey(headword, key_, encoding_);
         stats.nulBytes += text_.nulBytes;
-        stats.invalidBytes += invalid + cp932::CountInvalid(content);
+        stats.invalidBytes += invalid + text_encoding::CountInvalid(encoding_, content);
         Add(headword, content);
     }
 
@@ -212,6 +213,7 @@ class StretchReader {
         }
     }
 
+    TextEncoding encoding_;
     CollationKeyMaker* keys_;
     RecordText text_;  // the record: its headword, then its content
     std::size_t headwordLength_ = 0;
@@ -380,6 +382,36 @@ std::string ReadTail(int fd, off_t mark, off_t sizeSeen, const std::string& path
     return tail;
 }
 
+// What the file's first bytes say of its encoding (text_encoding::Detect):
+// its byte-order mark, or up to 64 KiB from its first byte that is not
+// ASCII, before any 0x1A (what follows one is no text).
+text_encoding::Detected DetectEncoding(int fd, const std::string& path) {
+    constexpr std::size_t kLook = 64 << 10;
+    std::string buffer(kLook, '\0');
+    std::string window;
+    for (off_t at = 0;;) {
+        const std::size_t got = ReadAt(fd, buffer.data(), buffer.size(), at, path);
+        std::string_view piece(buffer.data(), got);
+        if (at == 0 && piece.starts_with(text_encoding::kUtf8Bom)) {
+            return {TextEncoding::Utf8, true};
+        }
+        const std::size_t mark = piece.find(memo_format::kEndOfInput);
+        const bool ends = got == 0 || mark != std::string_view::npos;
+        piece = piece.substr(0, mark);
+        if (window.empty()) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+            const auto* first = std::find_if(bytes, bytes + piece.size(),
+                                             [](unsigned char b) { return b >= 0x80; });
+            piece.remove_prefix(static_cast<std::size_t>(first - bytes));
+        }
+        window.append(piece.substr(0, kLook - window.size()));
+        if (ends || window.size() >= kLook) {
+            return text_encoding::Detect(window, ends && window.size() < kLook);
+        }
+        at += static_cast<off_t>(got);
+    }
+}
+
 }  // namespace
 
 std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport* report) {
@@ -389,96 +421,125 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
         throw file_error(MessageId::FileAccessError, path, errno);
     }
     const bool crLineEnds = HasCrLineEnds(fd.get(), path);
+    const text_encoding::Detected detected = DetectEncoding(fd.get(), path);
 
-    StretchReader head(fd.get(), 0, kToEnd, crLineEnds, nullptr);
-    const off_t firstMemo = head.ReadTemplate();
-    MemoLoadReport stats = head.stats;
-    stats.crLineEnds = crLineEnds;
-    off_t endMark = head.lines.EndMark();
-    if (head.lines.Failed()) {
-        throw file_error(MessageId::FileAccessError, path, head.lines.Error());
-    }
+    // What one read of the file makes.
+    struct Loaded {
+        RecordList all;
+        std::string templateHeadword;
+        std::string templateContent;
+        std::string tail;
+        MemoLoadReport stats;
+    };
+    auto read = [&](TextEncoding inEncoding, bool bom) {
+        auto loaded = std::make_unique<Loaded>();
+        MemoLoadReport& stats = loaded->stats;
+        RecordList& all = loaded->all;
+        const off_t begin = bom ? static_cast<off_t>(text_encoding::kUtf8Bom.size()) : 0;
+        StretchReader head(fd.get(), begin, kToEnd, crLineEnds, inEncoding, nullptr);
+        const off_t firstMemo = head.ReadTemplate();
+        stats = head.stats;
+        stats.crLineEnds = crLineEnds;
+        stats.encoding = inEncoding;
+        stats.byteOrderMark = bom;
+        off_t endMark = head.lines.EndMark();
+        if (head.lines.Failed()) {
+            throw file_error(MessageId::FileAccessError, path, head.lines.Error());
+        }
+        // The memos, stretch by stretch on threads of their own; the first on
+        // this thread, the others with copies of its collator.
+        std::vector<std::unique_ptr<CollationKeyMaker>> keys;
+        std::vector<std::unique_ptr<StretchReader>> stretches;
+        if (firstMemo >= 0) {
+            endMark = -1;  // the stretches find it again if it lies ahead
+            const std::vector<off_t> starts =
+                StretchStarts(fd.get(), firstMemo, info.st_size, crLineEnds);
+            for (std::size_t i = 0; i < starts.size(); ++i) {
+                keys.push_back(i == 0 ? nullptr : std::make_unique<CollationKeyMaker>());
+                stretches.push_back(std::make_unique<StretchReader>(
+                    fd.get(), starts[i], i + 1 < starts.size() ? starts[i + 1] : kToEnd, crLineEnds,
+                    inEncoding, keys[i].get()));
+            }
+            RunInParallel(stretches.size(),
+                          [&stretches](std::size_t i) { stretches[i]->ReadMemos(); });
+        }
 
-    // The memos, stretch by stretch on threads of their own; the first on
-    // this thread, the others with copies of its collator.
-    std::vector<std::unique_ptr<CollationKeyMaker>> keys;
-    std::vector<std::unique_ptr<StretchReader>> stretches;
-    if (firstMemo >= 0) {
-        endMark = -1;  // the stretches find it again if it lies ahead
-        const std::vector<off_t> starts =
-            StretchStarts(fd.get(), firstMemo, info.st_size, crLineEnds);
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            keys.push_back(i == 0 ? nullptr : std::make_unique<CollationKeyMaker>());
-            stretches.push_back(std::make_unique<StretchReader>(
-                fd.get(), starts[i], i + 1 < starts.size() ? starts[i + 1] : kToEnd, crLineEnds,
-                keys[i].get()));
-        }
-        RunInParallel(stretches.size(), [&stretches](std::size_t i) { stretches[i]->ReadMemos(); });
-    }
-
-    // Joined in file order, up to the stretch where a 0x1A ended the input;
-    // the template records kept as memos come first.
-    std::size_t used = 0;
-    std::size_t total = head.records.items.size();
-    bool sorted = head.sorted;
-    while (used < stretches.size()) {
-        const StretchReader& s = *stretches[used++];
-        if (s.lines.Failed()) {
-            throw file_error(MessageId::FileAccessError, path, s.lines.Error());
-        }
-        stats.records += s.stats.records;
-        stats.duplicates += s.stats.duplicates;
-        stats.nulBytes += s.stats.nulBytes;
-        stats.invalidBytes += s.stats.invalidBytes;
-        total += s.records.items.size();
-        sorted = sorted && s.sorted;
-        if (s.lines.EndMark() >= 0) {
-            endMark = s.lines.EndMark();
-            break;
-        }
-    }
-    RecordList all;
-    all.items.reserve(total);
-    for (std::size_t i = 0; i <= used; ++i) {
-        std::vector<Record*>& items = (i == 0 ? head : *stretches[i - 1]).records.items;
-        std::size_t from = 0;
-        if (!all.items.empty() && !items.empty()) {
-            // The records on either side of where two stretches meet.
-            Record* last = all.items.back();
-            Record* first = items.front();
-            if (first->Key() == last->Key()) {
-                std::string joined(last->Content());
-                joined.append(first->Content());
-                all.items.back() = Record::Make(last->Key(), last->Headword(), joined);
-                Record::Destroy(last);
-                Record::Destroy(first);
-                items.front() = nullptr;
-                ++stats.duplicates;
-                from = 1;
-            } else if (first->Key() < last->Key()) {
-                sorted = false;
+        // Joined in file order, up to the stretch where a 0x1A ended the input;
+        // the template records kept as memos come first.
+        std::size_t used = 0;
+        std::size_t total = head.records.items.size();
+        bool sorted = head.sorted;
+        while (used < stretches.size()) {
+            const StretchReader& s = *stretches[used++];
+            if (s.lines.Failed()) {
+                throw file_error(MessageId::FileAccessError, path, s.lines.Error());
+            }
+            stats.records += s.stats.records;
+            stats.duplicates += s.stats.duplicates;
+            stats.nulBytes += s.stats.nulBytes;
+            stats.invalidBytes += s.stats.invalidBytes;
+            total += s.records.items.size();
+            sorted = sorted && s.sorted;
+            if (s.lines.EndMark() >= 0) {
+                endMark = s.lines.EndMark();
+                break;
             }
         }
-        all.items.insert(all.items.end(), items.begin() + static_cast<std::ptrdiff_t>(from),
-                         items.end());  // within the room reserved: cannot fail
-        items.clear();
-    }
-    stretches.clear();  // frees the records of stretches behind a 0x1A
+        all.items.reserve(total);
+        for (std::size_t i = 0; i <= used; ++i) {
+            std::vector<Record*>& items = (i == 0 ? head : *stretches[i - 1]).records.items;
+            std::size_t from = 0;
+            if (!all.items.empty() && !items.empty()) {
+                // The records on either side of where two stretches meet.
+                Record* last = all.items.back();
+                Record* first = items.front();
+                if (first->Key() == last->Key()) {
+                    std::string joined(last->Content());
+                    joined.append(first->Content());
+                    all.items.back() = Record::Make(last->Key(), last->Headword(), joined);
+                    Record::Destroy(last);
+                    Record::Destroy(first);
+                    items.front() = nullptr;
+                    ++stats.duplicates;
+                    from = 1;
+                } else if (first->Key() < last->Key()) {
+                    sorted = false;
+                }
+            }
+            all.items.insert(all.items.end(), items.begin() + static_cast<std::ptrdiff_t>(from),
+                             items.end());  // within the room reserved: cannot fail
+            items.clear();
+        }
+        stretches.clear();  // frees the records of stretches behind a 0x1A
 
-    std::string tail;
-    if (endMark >= 0) {
-        tail = ReadTail(fd.get(), endMark, info.st_size, path);
-        stats.endMark = endMark;
-        stats.unreadBytes = tail.size();
+        if (endMark >= 0) {
+            loaded->tail = ReadTail(fd.get(), endMark, info.st_size, path);
+            stats.endMark = endMark;
+            stats.unreadBytes = loaded->tail.size();
+        }
+        if (!sorted) {
+            stats.duplicates += SortAndMerge(all.items);
+        }
+        loaded->templateHeadword = std::move(head.templateHeadword);
+        loaded->templateContent = std::move(head.templateContent);
+        return loaded;
+    };
+
+    std::unique_ptr<Loaded> loaded = read(detected.encoding, detected.bom);
+    if (detected.encoding == TextEncoding::Utf8 && !detected.bom &&
+        loaded->stats.invalidBytes > 0) {
+        // Its beginning looked like UTF-8, but the file is not: read as
+        // Shift-JIS, as any file that is not UTF-8.
+        loaded.reset();
+        loaded = read(TextEncoding::Cp932, false);
     }
-    if (!sorted) {
-        stats.duplicates += SortAndMerge(all.items);
-    }
-    ReplaceAll(std::move(all.items), std::move(head.templateHeadword),
-               std::move(head.templateContent), std::move(tail));
-    all.items.clear();
+    ReplaceAll(std::move(loaded->all.items), std::move(loaded->templateHeadword),
+               std::move(loaded->templateContent), std::move(loaded->tail));
+    loaded->all.items.clear();
+    encoding = loaded->stats.encoding;
+    byteOrderMark = loaded->stats.byteOrderMark;
     if (report) {
-        *report = stats;
+        *report = loaded->stats;
     }
-    return stats.duplicates;
+    return loaded->stats.duplicates;
 }

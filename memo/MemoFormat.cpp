@@ -134,20 +134,23 @@ bool WritableWith(const BroltMemoData& data, std::string_view headword, std::str
     if (!BeginsWithMarker(headword)) {
         return true;
     }
-    const std::string replacedKey = replaced.empty() ? std::string() : CollationKey(replaced);
+    const TextEncoding encoding = data.Encoding();
+    const std::string replacedKey =
+        replaced.empty() ? std::string() : CollationKey(replaced, encoding);
     for (std::size_t i = 0; i < data.Count(); ++i) {
         const std::string_view other = data.HeadwordAt(i);
-        if (!BeginsWithMarker(other) && (replaced.empty() || CollationKey(other) != replacedKey)) {
+        if (!BeginsWithMarker(other) &&
+            (replaced.empty() || CollationKey(other, encoding) != replacedKey)) {
             return true;
         }
     }
     return false;
 }
 
-std::string UnwritableReason(std::string_view headword) {
+std::string UnwritableReason(std::string_view headword, TextEncoding encoding) {
     return "すべてのメモの見出し語が「T>」で始まっているため、保存できません。"
            "メモ「" +
-           cp932::ToUtf8(headword) +
+           text_encoding::ToUtf8(encoding, headword) +
            "」がファイルの先頭でテンプレートとして読み込まれてしまいます。\n"
            "「T>」で始まらない見出し語のメモを追加するか、見出し語を変更してください。";
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/TextEncoding.h"
+
 class BroltMemoData;
 
 namespace memo_format {
@@ -96,6 +98,7 @@ std::size_t MemoReadAsTemplate(const BroltMemoData& data);
 // none) has given way to one with `headword`.
 bool WritableWith(const BroltMemoData& data, std::string_view headword, std::string_view replaced);
 // The refusal text for such a book, naming the memo (CP932 headword).
-std::string UnwritableReason(std::string_view headword);
+std::string UnwritableReason(std::string_view headword,
+                             TextEncoding encoding = TextEncoding::Cp932);
 
 }  // namespace memo_format

@@ -8,8 +8,20 @@
 #include "support/Collation.h"
 #include "support/Cp932.h"
 
-void MemoBaseNotes::NoteMemo(std::string_view headword, const std::string* content) {
-    memos.push_back({CollationKey(headword), std::string(headword),
+namespace {
+
+// What a template kept as a memo is named after when it has no headword.
+std::string TemplateName(TextEncoding encoding) {
+    std::string name;
+    text_encoding::FromUtf8(encoding, "テンプレート", name);  // both encodings hold it
+    return name;
+}
+
+}  // namespace
+
+void MemoBaseNotes::NoteMemo(std::string_view headword, const std::string* content,
+                             TextEncoding encoding) {
+    memos.push_back({CollationKey(headword, encoding), std::string(headword),
                      content ? std::optional<std::string>(*content) : std::nullopt});
 }
 
@@ -228,7 +240,7 @@ MergeReport ApplyMerge(const MemoChanges& ours, const MemoChanges& theirChanges,
             if (choice == ConflictChoice::KeepBoth) {
                 const std::string& named = theirChanges.templateAfter.headword;
                 beside.push_back({report.conflicts.size() - 1,
-                                  named.empty() ? cp932::EncodeUtf8("テンプレート") : named,
+                                  named.empty() ? TemplateName(theirs.Encoding()) : named,
                                   theirChanges.templateAfter.content});
             }
         }

@@ -68,7 +68,9 @@ struct MemoChanges {
 class MemoBaseNotes {
   public:
     // The memo `headword` held `content` before (none: it did not exist).
-    void NoteMemo(std::string_view headword, const std::string* content);
+    // `headword` is in `encoding`, the book's.
+    void NoteMemo(std::string_view headword, const std::string* content,
+                  TextEncoding encoding = TextEncoding::Cp932);
     void NoteTemplate(std::string_view headword, std::string_view content);
     // Adds the notes of an earlier span of changes ahead of these.
     void Prepend(const MemoBaseNotes& earlier);

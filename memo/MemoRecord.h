@@ -72,4 +72,5 @@ struct BroltMemoData::Retired {
 // memos and returns false once a stop was requested; true when it went
 // through.
 bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_view text,
-                 const MatchRule& rule, std::vector<std::size_t>& positions, std::stop_token stop);
+                 const MatchRule& rule, TextEncoding encoding, std::vector<std::size_t>& positions,
+                 std::stop_token stop);

@@ -14,15 +14,18 @@ using search_scan::npos;
 
 // A position is a candidate when its byte is the search text's first and the
 // byte m - 1 further on its last; the bytes between are compared at
-// boundaries only.
+// boundaries only. In UTF-8 text a byte that begins a character never stands
+// inside one, so every candidate is at a boundary.
 class ExactMatcher {
   public:
-    explicit ExactMatcher(const std::string& text)
-        : needle(text),
+    ExactMatcher(const std::string& text, bool inUtf8)
+        : utf8(inUtf8),
+          needle(text),
           m(text.size()),
           first(byte_lanes::Broadcast(text[0])),
           last(byte_lanes::Broadcast(text[m - 1])) {}
 
+    bool EveryCandidateBegins() const { return utf8; }
     std::size_t Reach() const { return m - 1; }
     std::size_t MinLength() const { return m; }
 
@@ -43,6 +46,7 @@ class ExactMatcher {
     }
 
   private:
+    const bool utf8;
     const std::string& needle;
     const std::size_t m;
     const byte_lanes::Bytes first;
@@ -51,12 +55,15 @@ class ExactMatcher {
 
 }  // namespace
 
-MemoSearcher::MemoSearcher(std::string_view text)
-    : needle(text), scratch(text.size() + search_scan::kChunk - 1, '\0') {}
+MemoSearcher::MemoSearcher(std::string_view text, TextEncoding encoding)
+    : needle(text),
+      utf8(encoding == TextEncoding::Utf8),
+      scratch(text.size() + search_scan::kChunk - 1, '\0') {}
 
 std::size_t MemoSearcher::Next(std::string_view hay, std::size_t from, std::size_t known,
                                std::size_t split) const {
-    return search_scan::Next(ExactMatcher(needle), hay, from, known, split, scratch.data(), steps)
+    return search_scan::Next(ExactMatcher(needle, utf8), hay, from, known, split, scratch.data(),
+                             steps)
         .offset;
 }
 
@@ -78,26 +85,28 @@ void MemoSearcher::Occurrences(std::string_view hay, std::vector<std::size_t>& o
     }
 }
 
-std::vector<std::size_t> FindOccurrences(std::string_view content, std::string_view text) {
+std::vector<std::size_t> FindOccurrences(std::string_view content, std::string_view text,
+                                         TextEncoding encoding) {
     std::vector<std::size_t> offsets;
-    MemoSearcher(text).Occurrences(content, offsets);
+    MemoSearcher(text, encoding).Occurrences(content, offsets);
     return offsets;
 }
 
 std::vector<MatchSpan> FindMatches(std::string_view content, std::string_view text,
-                                   const MatchRule& rule) {
+                                   const MatchRule& rule, TextEncoding encoding) {
     std::vector<MatchSpan> spans;
-    if (rule.mode == MatchMode::Romaji && rule.romaji) {
+    const MatchMode mode = encoding == TextEncoding::Utf8 ? MatchMode::Exact : rule.mode;
+    if (mode == MatchMode::Romaji && rule.romaji) {
         // The dictionary keeps the patterns it made: a searcher costs a
         // compile, under a millisecond.
         RomajiSearcher(*rule.romaji, text).Occurrences(content, spans);
         return spans;
     }
-    if (rule.mode != MatchMode::Exact) {
+    if (mode != MatchMode::Exact) {
         LooseSearcher(text).Occurrences(content, spans);
         return spans;
     }
-    for (std::size_t offset : FindOccurrences(content, text)) {
+    for (std::size_t offset : FindOccurrences(content, text, encoding)) {
         spans.push_back({offset, text.size()});
     }
     return spans;

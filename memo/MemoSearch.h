@@ -1,10 +1,10 @@
 #pragma once
 
 // Finding a search text in memo texts. Bytes compare exactly, and an
-// occurrence begins at a character boundary of the CP932 text: a lead byte and
-// its trail byte are one character, and matching from a trail byte gave false
-// hits on real Japanese books. The whole-book search and the highlighting of
-// the shown memo both use this one rule.
+// occurrence begins at a character boundary of the text in its book's
+// encoding: in CP932 a lead byte and its trail byte are one character, and
+// matching from a trail byte gave false hits on real Japanese books. The whole-book search and the
+// highlighting of the shown memo both use this one rule.
 //
 // The cost is linear in the length of the text searched, whatever its bytes:
 // the character rule never looks at a byte more than a few times, however
@@ -21,10 +21,11 @@
 
 #include "memo/MatchMode.h"
 #include "memo/MatchSpan.h"
+#include "support/TextEncoding.h"
 
 class MemoSearcher {
   public:
-    explicit MemoSearcher(std::string_view text);
+    explicit MemoSearcher(std::string_view text, TextEncoding encoding = TextEncoding::Cp932);
 
     const std::string& Text() const { return needle; }
 
@@ -50,15 +51,18 @@ class MemoSearcher {
                      std::size_t split) const;
 
     std::string needle;
+    bool utf8;
     mutable std::string scratch;  // a copy of the end of a short text
     mutable std::size_t steps = 0;
 };
 
 // The occurrences of `text` in `content` (byte offsets, as Occurrences gives
 // them), for highlighting a memo with the rule of the search.
-std::vector<std::size_t> FindOccurrences(std::string_view content, std::string_view text);
+std::vector<std::size_t> FindOccurrences(std::string_view content, std::string_view text,
+                                         TextEncoding encoding = TextEncoding::Cp932);
 
 // The occurrences of `text` in `content` by `rule`, left to right,
 // none overlapping (for highlighting); nothing for an empty text.
 std::vector<MatchSpan> FindMatches(std::string_view content, std::string_view text,
-                                   const MatchRule& rule);
+                                   const MatchRule& rule,
+                                   TextEncoding encoding = TextEncoding::Cp932);

@@ -40,6 +40,8 @@ class MemoSnapshot {
     std::string_view ContentAt(std::size_t i) const;
     // The store's revision when the snapshot was taken.
     std::uint64_t Revision() const { return revision; }
+    // The encoding of its texts (the store's).
+    TextEncoding Encoding() const { return encoding; }
 
     // Appends, in order, the positions of the memos whose headword or content
     // holds `text` (every memo for an empty text), by the rule of
@@ -55,4 +57,5 @@ class MemoSnapshot {
     std::vector<BroltMemoData::Record*> memos;  // read only; kept alive by `keep`
     std::shared_ptr<BroltMemoData::Retired> keep;
     std::uint64_t revision = 0;
+    TextEncoding encoding = TextEncoding::Cp932;
 };

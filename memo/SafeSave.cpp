@@ -32,8 +32,9 @@ book_changed::book_changed(const std::string& path)
 book_mounted::book_mounted(const std::string& path)
     : file_error(MessageId::NotSaved, path, FileProblem::Mounted, EBUSY) {}
 
-book_unwritable::book_unwritable(std::string headword)
-    : std::runtime_error(memo_format::UnwritableReason(headword)), headword_(std::move(headword)) {}
+book_unwritable::book_unwritable(std::string headword, TextEncoding encoding)
+    : std::runtime_error(memo_format::UnwritableReason(headword, encoding)),
+      headword_(std::move(headword)) {}
 
 namespace {
 
@@ -270,7 +271,7 @@ FileVersion SaveMemoFile(const BroltMemoData& data, const std::string& path, boo
                          const FileVersion* expected) {
     if (const std::size_t first = memo_format::MemoReadAsTemplate(data);
         first != BroltMemoData::npos) {
-        throw book_unwritable(std::string(data.HeadwordAt(first)));
+        throw book_unwritable(std::string(data.HeadwordAt(first)), data.Encoding());
     }
     // The names are formed before anything is written: once the new file is
     // in place, nothing may fail (running out of memory included).

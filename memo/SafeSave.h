@@ -5,6 +5,7 @@
 
 #include "support/FileError.h"
 #include "support/FileVersion.h"
+#include "support/TextEncoding.h"
 
 class BroltMemoData;
 
@@ -62,7 +63,7 @@ class book_mounted : public file_error {
 // refusal; headword() names that memo (CP932).
 class book_unwritable : public std::runtime_error {
   public:
-    explicit book_unwritable(std::string headword);
+    explicit book_unwritable(std::string headword, TextEncoding encoding = TextEncoding::Cp932);
     const std::string& headword() const noexcept { return headword_; }
 
   private:

@@ -18,6 +18,10 @@
 //   std::size_t Reach() const;      bytes after a position that Candidates
 //                                   reads (at most MinLength())
 //   std::size_t MinLength() const;  bytes an occurrence takes at least (>= 1)
+//   bool EveryCandidateBegins() const;
+//                                   true when every candidate is at a
+//                                   character boundary (UTF-8 text searched
+//                                   for its first byte): no boundary work
 //   std::uint64_t Candidates(const char* bytes) const;
 //                                   bit i set when position i of the 64 at
 //                                   `bytes` may begin an occurrence
@@ -102,9 +106,28 @@ Found Next(const Matcher& matcher, std::string_view hay, std::size_t from, std::
     std::size_t stateAt = npos;
     bool trailThere = false;
 
+    // The first occurrence among `hits`, candidates at character boundaries
+    // (bit i: position p + i).
+    auto check = [&](std::size_t p, std::uint64_t hits) {
+        for (; hits != 0; hits &= hits - 1) {
+            const std::size_t q = p + static_cast<std::size_t>(std::countr_zero(hits));
+            const bool second = q >= split;
+            const std::size_t length = matcher.LengthAt(
+                hay, q, second ? size : split, second && start < split ? split : start, looked);
+            if (length != npos) {
+                found = {q, length};
+                return true;
+            }
+        }
+        return false;
+    };
+
     // The first occurrence among the candidates (bit i: position p + i) of
     // the chunk at p, whose bytes (a copy for the last one) are at `bytes`.
     auto resolve = [&](std::size_t p, const char* bytes, std::uint64_t inChunk) {
+        if (matcher.EveryCandidateBegins()) {
+            return check(p, inChunk);
+        }
         // The second text begins at a boundary of its own.
         const std::size_t since = p >= split && known < split ? split : known;
         const bool trail =
@@ -125,17 +148,7 @@ Found Next(const Matcher& matcher, std::string_view hay, std::size_t from, std::
             stateAt = p + kChunk;
             trailThere = trailAfter && stateAt != split;
         }
-        for (std::uint64_t hits = inChunk & ~trails; hits != 0; hits &= hits - 1) {
-            const std::size_t q = p + static_cast<std::size_t>(std::countr_zero(hits));
-            const bool second = q >= split;
-            const std::size_t length = matcher.LengthAt(
-                hay, q, second ? size : split, second && start < split ? split : start, looked);
-            if (length != npos) {
-                found = {q, length};
-                return true;
-            }
-        }
-        return false;
+        return check(p, inChunk & ~trails);
     };
 
     std::size_t p = from;

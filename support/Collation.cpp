@@ -76,9 +76,9 @@ std::string CollationLocaleName() {
 
 namespace {
 
-std::size_t AppendKey(UCollator* collator, std::u16string& buffer, std::string_view cp932Text,
-                      std::string& out) {
-    const std::size_t invalid = cp932::DecodeInto(cp932Text, buffer);
+std::size_t AppendKey(UCollator* collator, std::u16string& buffer, std::string_view text,
+                      std::string& out, TextEncoding encoding) {
+    const std::size_t invalid = text_encoding::DecodeInto(encoding, text, buffer);
     const auto* chars = reinterpret_cast<const UChar*>(buffer.data());
     const auto length = static_cast<int32_t>(buffer.size());
     std::size_t base = out.size();
@@ -98,16 +98,16 @@ std::size_t AppendKey(UCollator* collator, std::u16string& buffer, std::string_v
         room = static_cast<std::size_t>(need);
     }
     if (invalid > 0) {
-        out.append(cp932Text);
+        out.append(text);
     }
     return invalid;
 }
 
 }  // namespace
 
-std::size_t AppendCollationKey(std::string_view cp932Text, std::string& out) {
+std::size_t AppendCollationKey(std::string_view text, std::string& out, TextEncoding encoding) {
     thread_local std::u16string buffer;
-    const std::size_t invalid = AppendKey(Collator(), buffer, cp932Text, out);
+    const std::size_t invalid = AppendKey(Collator(), buffer, text, out, encoding);
     if (buffer.capacity() > 4096) {
         buffer = std::u16string();  // a huge headword once must not hold memory for good
     }
@@ -126,13 +126,14 @@ CollationKeyMaker::~CollationKeyMaker() {
     ucol_close(collator);
 }
 
-std::size_t CollationKeyMaker::Append(std::string_view cp932Text, std::string& out) {
-    return AppendKey(collator, buffer, cp932Text, out);
+std::size_t CollationKeyMaker::Append(std::string_view text, std::string& out,
+                                      TextEncoding encoding) {
+    return AppendKey(collator, buffer, text, out, encoding);
 }
 
-std::string CollationKey(std::string_view cp932Text) {
+std::string CollationKey(std::string_view text, TextEncoding encoding) {
     std::string key;
-    AppendCollationKey(cp932Text, key);
+    AppendCollationKey(text, key, encoding);
     return key;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/TextEncoding.h"
+
 // The ICU locale of the user's collation order, taken from LC_ALL, then
 // LC_COLLATE, then LANG ("ja_JP.UTF-8" -> "ja_JP"); empty for the root order.
 std::string CollationLocaleName();
@@ -21,16 +23,18 @@ std::string CollationLocaleName();
 void SetNumericOrdering(bool on);
 bool NumericOrdering();
 
-// The collation sort key of a CP932 text. Two texts are the same headword
-// exactly when their keys are equal; keys compare as bytes. Text holding bytes
-// that are not valid CP932 gets those bytes appended behind the collator's
-// key, so two such texts are equal only when their bytes are.
-std::string CollationKey(std::string_view cp932Text);
+// The collation sort key of a text in `encoding`. Two texts are the same
+// headword exactly when their keys are equal; keys compare as bytes, and a
+// text has the same key in either encoding. Text holding bytes that are not
+// valid in its encoding gets those bytes appended behind the collator's key,
+// so two such texts are equal only when their bytes are.
+std::string CollationKey(std::string_view text, TextEncoding encoding = TextEncoding::Cp932);
 
 // Appends the key to `out` (avoids a temporary on hot paths). Returns the
-// number of bytes of the text that are not valid CP932 (cp932::CountInvalid),
-// which the key's making finds anyway.
-std::size_t AppendCollationKey(std::string_view cp932Text, std::string& out);
+// number of bytes of the text that are not valid in its encoding
+// (text_encoding::CountInvalid), which the key's making finds anyway.
+std::size_t AppendCollationKey(std::string_view text, std::string& out,
+                               TextEncoding encoding = TextEncoding::Cp932);
 
 struct UCollator;
 
@@ -44,7 +48,8 @@ class CollationKeyMaker {
     CollationKeyMaker(const CollationKeyMaker&) = delete;
     CollationKeyMaker& operator=(const CollationKeyMaker&) = delete;
 
-    std::size_t Append(std::string_view cp932Text, std::string& out);
+    std::size_t Append(std::string_view text, std::string& out,
+                       TextEncoding encoding = TextEncoding::Cp932);
 
   private:
     UCollator* collator;
