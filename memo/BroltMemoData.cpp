@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "memo/LooseSearch.h"
+#include "memo/LooseUtf8Search.h"
 #include "memo/MemoFormat.h"
 #include "memo/MemoRecord.h"
 #include "memo/MemoSearch.h"
@@ -349,13 +350,17 @@ bool FindRecordsBy(const std::vector<BroltMemoData::Record*>& memos, const Searc
 bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_view text,
                  const MatchRule& rule, TextEncoding encoding, std::vector<std::size_t>& positions,
                  std::stop_token stop) {
-    switch (encoding == TextEncoding::Utf8 ? MatchMode::Exact : rule.mode) {
+    switch (rule.mode) {
         case MatchMode::Romaji:
             if (rule.romaji) {
-                return FindRecordsBy(memos, RomajiSearcher(*rule.romaji, text), positions, stop);
+                return FindRecordsBy(memos, RomajiSearcher(*rule.romaji, text, encoding), positions,
+                                     stop);
             }
             [[fallthrough]];  // its dictionary is not there (yet)
         case MatchMode::Loose:
+            if (encoding == TextEncoding::Utf8) {
+                return FindRecordsBy(memos, LooseUtf8Searcher(text), positions, stop);
+            }
             return FindRecordsBy(memos, LooseSearcher(text), positions, stop);
         case MatchMode::Exact:
             break;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "memo/LooseSearch.h"
+#include "memo/LooseUtf8Search.h"
 #include "memo/RomajiSearch.h"
 #include "memo/SearchScan.h"
 #include "support/ByteLanes.h"
@@ -95,11 +96,15 @@ std::vector<std::size_t> FindOccurrences(std::string_view content, std::string_v
 std::vector<MatchSpan> FindMatches(std::string_view content, std::string_view text,
                                    const MatchRule& rule, TextEncoding encoding) {
     std::vector<MatchSpan> spans;
-    const MatchMode mode = encoding == TextEncoding::Utf8 ? MatchMode::Exact : rule.mode;
+    const MatchMode mode = rule.mode;
     if (mode == MatchMode::Romaji && rule.romaji) {
         // The dictionary keeps the patterns it made: a searcher costs a
         // compile, under a millisecond.
-        RomajiSearcher(*rule.romaji, text).Occurrences(content, spans);
+        RomajiSearcher(*rule.romaji, text, encoding).Occurrences(content, spans);
+        return spans;
+    }
+    if (mode != MatchMode::Exact && encoding == TextEncoding::Utf8) {
+        LooseUtf8Searcher(text).Occurrences(content, spans);
         return spans;
     }
     if (mode != MatchMode::Exact) {

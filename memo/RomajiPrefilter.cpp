@@ -197,6 +197,35 @@ RomajiPrefilter::RomajiPrefilter(std::string_view pattern) {
     usable = true;
 }
 
+bool RomajiPrefilter::MayMatchUtf8(std::string_view hay) const {
+    if (!usable) {
+        return true;
+    }
+    const auto* s = reinterpret_cast<const std::uint8_t*>(hay.data());
+    const auto n = static_cast<std::int32_t>(hay.size());
+    for (std::int32_t i = 0; i < n;) {
+        if (s[i] < 0x80) {
+            if (MayBegin(s[i++])) {
+                return true;
+            }
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(s, i, n, c);
+        if (c < 0) {
+            return true;  // not UTF-8: let the matcher decide
+        }
+        const auto u = static_cast<char32_t>(c);
+        if (u >= kana_fold::kFirst && u <= kana_fold::kLast
+                ? MayBegin(kana_fold::Wide(u)) || MayBegin(kana_fold::WideMarked(u, 0xFF9E)) ||
+                      MayBegin(kana_fold::WideMarked(u, 0xFF9F))
+                : MayBegin(u)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RomajiPrefilter::MayMatch(std::string_view hay) const {
     if (!usable) {
         return true;

@@ -23,6 +23,8 @@ class RomajiPrefilter {
     // Whether a match may begin in CP932 text `hay`, decoded and with its
     // half-width katakana folded (KanaFold.h): false only where none can.
     bool MayMatch(std::string_view hay) const;
+    // The same for UTF-8 text.
+    bool MayMatchUtf8(std::string_view hay) const;
     // Whether a match may begin with character `c` of the folded text.
     bool MayBegin(char32_t c) const { return c <= 0xFFFF && (starts[c >> 6] >> (c & 63) & 1) != 0; }
 

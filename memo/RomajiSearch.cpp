@@ -2,6 +2,7 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "memo/RomajiDictionary.h"
 #include "memo/RomajiPrefilter.h"
 #include "support/Cp932.h"
+#include "support/TextEncoding.h"
 
 namespace {
 
@@ -92,13 +94,65 @@ struct RomajiSearcher::Compiled {
     }
 };
 
-RomajiSearcher::RomajiSearcher(const RomajiDictionary& dictionary, std::string_view searchText)
-    : text(searchText) {
+namespace {
+
+// UTF-8 text `hay`, with each ill-formed byte as U+FFFD (PCRE2 is told the
+// subject is valid), into `out`; `from` as cp932::DecodeUtf8Into's.
+void DecodeUtf8(std::string_view hay, std::string& out, std::vector<std::size_t>* from) {
+    const bool valid = text_encoding::CountInvalidUtf8(hay) == 0;
+    if (valid && !from) {
+        out.assign(hay);
+        return;
+    }
+    out.clear();
+    if (from) {
+        from->clear();
+    }
+    const auto* s = reinterpret_cast<const std::uint8_t*>(hay.data());
+    const auto n = static_cast<std::int32_t>(hay.size());
+    for (std::int32_t i = 0; i < n;) {
+        const std::int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, n, c);
+        if (c < 0) {
+            out.append("\xEF\xBF\xBD");
+        } else {
+            out.append(
+                hay.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
+        if (from) {
+            from->insert(from->end(), c < 0 ? 3 : static_cast<std::size_t>(i - start),
+                         static_cast<std::size_t>(start));
+        }
+    }
+    if (from) {
+        from->push_back(hay.size());
+    }
+}
+
+}  // namespace
+
+void RomajiSearcher::Decode(std::string_view hay, std::vector<std::size_t>* offsets) const {
+    if (encoding == TextEncoding::Utf8) {
+        DecodeUtf8(hay, decoded, offsets);
+    } else {
+        cp932::DecodeUtf8Into(hay, decoded, offsets);
+    }
+}
+
+bool RomajiSearcher::MayMatch(std::string_view hay) const {
+    return encoding == TextEncoding::Utf8 ? compiled->prefilter.MayMatchUtf8(hay)
+                                          : compiled->prefilter.MayMatch(hay);
+}
+
+RomajiSearcher::RomajiSearcher(const RomajiDictionary& dictionary, std::string_view searchText,
+                               TextEncoding textEncoding)
+    : text(searchText), encoding(textEncoding) {
     if (text.empty()) {
         return;
     }
-    std::string typed;
-    cp932::DecodeUtf8Into(text, typed);
+    Decode(text, nullptr);
+    std::string typed = decoded;
     kana_fold::Fold(typed, nullptr);
     pattern = dictionary.Pattern(typed);
 
@@ -136,10 +190,10 @@ RomajiSearcher::RomajiSearcher(RomajiSearcher&&) noexcept = default;
 RomajiSearcher& RomajiSearcher::operator=(RomajiSearcher&&) noexcept = default;
 
 bool RomajiSearcher::Matches(std::string_view hay) const {
-    if (!compiled->prefilter.MayMatch(hay)) {
+    if (!MayMatch(hay)) {
         return false;
     }
-    cp932::DecodeUtf8Into(hay, decoded);
+    Decode(hay, nullptr);
     kana_fold::Fold(decoded, nullptr);
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -156,10 +210,10 @@ bool RomajiSearcher::FoundInEither(std::string_view joined, std::size_t split) c
 }
 
 void RomajiSearcher::Occurrences(std::string_view hay, std::vector<MatchSpan>& spans) const {
-    if (!compiled || !compiled->prefilter.MayMatch(hay)) {
+    if (!compiled || !MayMatch(hay)) {
         return;
     }
-    cp932::DecodeUtf8Into(hay, decoded, &from);
+    Decode(hay, &from);
     kana_fold::Fold(decoded, &from);
     std::size_t begin = 0;
     std::size_t end = 0;

@@ -19,13 +19,15 @@
 #include <vector>
 
 #include "memo/MatchSpan.h"
+#include "support/TextEncoding.h"
 
 class RomajiDictionary;
 
 class RomajiSearcher {
   public:
-    // `text` in CP932 bytes, as every search text of the store.
-    RomajiSearcher(const RomajiDictionary& dictionary, std::string_view text);
+    // `text` and the texts searched in `encoding`, the book's.
+    RomajiSearcher(const RomajiDictionary& dictionary, std::string_view text,
+                   TextEncoding encoding = TextEncoding::Cp932);
     ~RomajiSearcher();
     RomajiSearcher(RomajiSearcher&&) noexcept;
     RomajiSearcher& operator=(RomajiSearcher&&) noexcept;
@@ -48,10 +50,14 @@ class RomajiSearcher {
     struct Compiled;
     // Whether the pattern matches in `hay` decoded (into `decoded`).
     bool Matches(std::string_view hay) const;
+    bool MayMatch(std::string_view hay) const;
+    // `hay` as valid UTF-8 into `decoded`; `from` as cp932::DecodeUtf8Into's.
+    void Decode(std::string_view hay, std::vector<std::size_t>* offsets) const;
 
     std::string text;
+    TextEncoding encoding;
     std::string pattern;
     std::unique_ptr<Compiled> compiled;  // null for an empty text
     mutable std::string decoded;
-    mutable std::vector<std::size_t> from;  // decoded byte -> CP932 offset
+    mutable std::vector<std::size_t> from;  // decoded byte -> offset in the book's text
 };

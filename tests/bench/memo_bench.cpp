@@ -72,6 +72,7 @@
 #include "memo/RomajiSearch.h"
 #include "memo/SafeSave.h"
 #include "support/Cp932.h"
+#include "support/TextEncoding.h"
 
 namespace {
 
@@ -196,6 +197,15 @@ int Merge(const std::string& book, int reps) {
     return 0;
 }
 
+// A search text typed in UTF-8, in the encoding of the book searched.
+std::string InBook(const BroltMemoData& data, const std::string& typed) {
+    std::string text;
+    if (!text_encoding::FromUtf8(data.Encoding(), typed, text)) {
+        throw std::invalid_argument("the book's encoding cannot hold the search text");
+    }
+    return text;
+}
+
 int Run(const std::vector<std::string>& args, int reps, MatchMode mode) {
     const std::string modeName = mode == MatchMode::Loose ? "-loose" : "";
     if (args.size() < 2) {
@@ -222,7 +232,7 @@ int Run(const std::vector<std::string>& args, int reps, MatchMode mode) {
     if (op == "find" && args.size() == 3) {
         BroltMemoData data;
         data.LoadFromFile(book);
-        const std::string text = cp932::EncodeUtf8(args[2]);
+        const std::string text = InBook(data, args[2]);
         std::vector<std::string> hits;
         auto times = Repeat(reps, [&] {
             hits.clear();
@@ -234,7 +244,7 @@ int Run(const std::vector<std::string>& args, int reps, MatchMode mode) {
     if (op == "search" && args.size() == 3) {
         BroltMemoData data;
         data.LoadFromFile(book);
-        const std::string text = cp932::EncodeUtf8(args[2]);
+        const std::string text = InBook(data, args[2]);
         MemoSnapshot snapshot;
         Report("snapshot", Repeat(reps, [&] { snapshot = data.Snapshot(); }));
         std::vector<std::size_t> hits;
@@ -289,7 +299,7 @@ int Run(const std::vector<std::string>& args, int reps, MatchMode mode) {
         if (!dictionary) {
             throw std::runtime_error("the romaji dictionary cannot be loaded");
         }
-        const std::string text = cp932::EncodeUtf8(args[2]);
+        const std::string text = InBook(data, args[2]);
         const MatchRule romaji(MatchMode::Romaji, dictionary);
         const MemoSnapshot snapshot = data.Snapshot();
         std::vector<std::size_t> hits;

@@ -233,6 +233,22 @@ for n in $sizes; do
             row "$label" "loose $name" "$loose_line" exact "$exact_s" 2 ""
         done
 
+        # The same book in UTF-8 (half as many bytes again for its Japanese
+        # text): its load and its searches beside the Shift-JIS book's, each
+        # pair measured back to back.
+        utf8="$data/utf8-$n.txt"
+        [ -f "$utf8" ] || iconv -f CP932 -t UTF-8 "$book" > "$utf8"
+        read -r _ sj_load_s _ <<< "$(load_runs "$book")"
+        row "utf-8" load "$(load_runs "$utf8")" "Shift_JIS" "$sj_load_s" 1.2 ""
+        for entry in "の:の" "5-hits:$present" "no-hit:$absent" "ascii:TODO"; do
+            name=${entry%%:*}
+            text=${entry#*:}
+            sj_line=$(run_bench search "$book" "$text" --reps "$reps" | tail -n 1)
+            u8_line=$(run_bench search "$utf8" "$text" --reps "$reps" | tail -n 1)
+            read -r _ sj_s _ <<< "$sj_line"
+            row "utf-8" "search $name" "$u8_line" "Shift_JIS" "$sj_s" 1.2 ""
+        done
+
         # The search in romaji (the dictionary of cmigemo-common): a
         # searcher for a text typed, once the dictionary is loaded and its
         # single letters prepared, has a target; a pattern made the first

@@ -15,8 +15,10 @@
 #include "TestSupport.h"
 #include "memo/BroltMemoData.h"
 #include "memo/LooseSearch.h"
+#include "memo/LooseUtf8Search.h"
 #include "memo/MemoSnapshot.h"
 #include "support/LooseFold.h"
+#include "support/TextEncoding.h"
 
 namespace {
 
@@ -173,6 +175,82 @@ TEST(LooseSearch, AgreesWithFoldingWholeTexts) {
             << testing::PrintToString(first) << " " << testing::PrintToString(second) << " "
             << testing::PrintToString(needle);
     }
+}
+
+// In a UTF-8 book the same characters match as in a Shift-JIS one: the
+// occurrences of random texts, as character positions, agree. Texts of
+// characters Shift-JIS holds, many of them forms of one another.
+TEST(LooseSearch, Utf8TextsMatchAsTheirShiftJisTwins) {
+    std::mt19937 random(29);
+    const std::vector<std::string> pieces = {"か", "カ", "ｶ",  "が", "ガ", "ﾞ", "ﾟ",
+                                             "ﾜ",  "a",  "A",  "Ａ", "ａ", "é", "É",
+                                             "\n", "検", "ﾊﾟ", "パ", "は"};
+    // Where each character of UTF-8 text begins, and its end.
+    const auto starts = [](const std::string& s) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+                at.push_back(i);
+            }
+        }
+        at.push_back(s.size());
+        return at;
+    };
+    const auto toChars = [](const Spans& spans, const std::vector<std::size_t>& at) {
+        std::vector<std::pair<std::size_t, std::size_t>> chars;
+        for (const MatchSpan& m : spans) {
+            const auto first = std::find(at.begin(), at.end(), m.offset) - at.begin();
+            const auto end = std::find(at.begin(), at.end(), m.offset + m.length) - at.begin();
+            chars.emplace_back(first, end);
+        }
+        return chars;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        std::string hay;
+        std::string needle;
+        const std::size_t kinds = 2 + random() % (pieces.size() - 1);
+        for (std::size_t i = random() % 60; i > 0; --i) {
+            hay += pieces[random() % kinds];
+        }
+        for (std::size_t i = 1 + random() % 3; i > 0; --i) {
+            needle += pieces[random() % kinds];
+        }
+        std::string haySj;
+        std::string needleSj;
+        if (!text_encoding::FromUtf8(TextEncoding::Cp932, hay, haySj) ||
+            !text_encoding::FromUtf8(TextEncoding::Cp932, needle, needleSj)) {
+            continue;  // é: Shift-JIS has no twin
+        }
+        Spans utf8;
+        LooseUtf8Searcher(needle).Occurrences(hay, utf8);
+        Spans sj;
+        LooseSearcher(needleSj).Occurrences(haySj, sj);
+        std::vector<std::size_t> sjStarts;
+        for (std::size_t i = 0; i < haySj.size(); i += cp932::IsLeadByte(haySj[i]) ? 2 : 1) {
+            sjStarts.push_back(i);
+        }
+        sjStarts.push_back(haySj.size());
+        ASSERT_EQ(toChars(utf8, starts(hay)), toChars(sj, sjStarts)) << hay << " / " << needle;
+    }
+    // What Shift-JIS does not hold folds by its case alone.
+    Spans spans;
+    LooseUtf8Searcher("é🍓").Occurrences("É🍓 é🍓 e🍓", spans);
+    EXPECT_EQ(spans, (Spans{{0, 6}, {7, 6}}));
+    spans.clear();
+    LooseUtf8Searcher("ガ").Occurrences("ｶﾞ がｶ\xFFﾞ", spans);  // a stray byte joins nothing
+    EXPECT_EQ(spans, (Spans{{0, 6}, {7, 3}}));
+    EXPECT_FALSE(LooseUtf8Searcher("ﾞ").FoundIn("ｶﾞ"));
+    EXPECT_TRUE(LooseUtf8Searcher("ﾞ").FoundIn("ｶ ﾞ"));
+    EXPECT_FALSE(LooseUtf8Searcher("ab").FoundInEither("xAB", 2));
+    EXPECT_TRUE(LooseUtf8Searcher("ab").FoundInEither("xAB", 1));
+
+    BroltMemoData data;
+    data.SetEncoding(TextEncoding::Utf8);
+    data.SetMemo("ｶﾞｲﾄﾞ", "guide 🍓\n");
+    data.SetMemo("カレー", "火曜日\n");
+    std::vector<std::string> headwords;
+    EXPECT_TRUE(data.FindMemos("がいど", headwords, MatchMode::Loose));
+    EXPECT_EQ(headwords, std::vector<std::string>{"ｶﾞｲﾄﾞ"});
 }
 
 TEST(LooseSearch, CostStaysLinearWhereCandidatesBeginOnTrailBytes) {

@@ -131,6 +131,27 @@ TEST_F(RomajiSearch, HitsAreSpansOfTheCp932Bytes) {
     }
 }
 
+// A UTF-8 book: the same hits, as spans of its bytes, and bytes that are not
+// UTF-8 neither match nor shift the spans after them.
+TEST_F(RomajiSearch, HitsAreSpansOfUtf8Bytes) {
+    const auto spansOf = [](const char* search, std::string_view memo) {
+        Spans spans;
+        RomajiSearcher(*dictionary, search, TextEncoding::Utf8).Occurrences(memo, spans);
+        return spans;
+    };
+    EXPECT_EQ(spansOf("kensaku", "abc検索xyzケンサクｹﾝｻｸ🍓"), (Spans{{3, 6}, {12, 12}, {24, 12}}));
+    EXPECT_EQ(spansOf("ringo", "\xFF\xFEりんご"), (Spans{{2, 9}}));
+    EXPECT_EQ(spansOf("検索", "𠮷検索"), (Spans{{4, 6}}));
+
+    BroltMemoData data;
+    data.SetEncoding(TextEncoding::Utf8);
+    data.SetMemo("苺", "🍓 けんさく\n");
+    data.SetMemo("りんご", "赤い\n");
+    std::vector<std::string> headwords;
+    EXPECT_TRUE(data.FindMemos("kensaku", headwords, MatchRule(MatchMode::Romaji, dictionary)));
+    EXPECT_EQ(headwords, std::vector<std::string>{"苺"});
+}
+
 TEST_F(RomajiSearch, NoHitRunsFromTheHeadwordIntoTheContent) {
     struct Case {
         const char* search;
