@@ -16,7 +16,10 @@ using search_scan::npos;
 // A position is a candidate when its byte is the search text's first and the
 // byte m - 1 further on its last; the bytes between are compared at
 // boundaries only. In UTF-8 text a byte that begins a character never stands
-// inside one, so every candidate is at a boundary.
+// inside one, so every candidate is at a boundary. There the second byte is
+// compared instead of the first, which tells little (E3 for every kana): a
+// candidate is then checked whole, and the first byte of the text, which
+// begins a character, matches only at a boundary.
 class ExactMatcher {
   public:
     ExactMatcher(const std::string& text, bool inUtf8)
@@ -24,7 +27,9 @@ class ExactMatcher {
           needle(text),
           m(text.size()),
           first(byte_lanes::Broadcast(text[0])),
-          last(byte_lanes::Broadcast(text[m - 1])) {}
+          second(byte_lanes::Broadcast(text[m > 1 ? 1 : 0])),
+          last(byte_lanes::Broadcast(text[m - 1])),
+          three(inUtf8 && m >= 3) {}
 
     bool EveryCandidateBegins() const { return utf8; }
     std::size_t Reach() const { return m - 1; }
@@ -33,6 +38,9 @@ class ExactMatcher {
     std::uint64_t Candidates(const char* bytes) const {
         return search_scan::ChunkBits([&](std::size_t k) {
             const char* v = bytes + k;
+            if (three) {
+                return (Load(v + 1) == second) & (Load(v + m - 1) == last);
+            }
             return (Load(v) == first) & (Load(v + m - 1) == last);
         });
     }
@@ -43,6 +51,9 @@ class ExactMatcher {
             return npos;  // none across the two texts
         }
         looked += m;
+        if (three) {
+            return std::memcmp(hay.data() + q, needle.data(), m - 1) == 0 ? m : npos;
+        }
         return m <= 2 || std::memcmp(hay.data() + q + 1, needle.data() + 1, m - 2) == 0 ? m : npos;
     }
 
@@ -51,7 +62,9 @@ class ExactMatcher {
     const std::string& needle;
     const std::size_t m;
     const byte_lanes::Bytes first;
+    const byte_lanes::Bytes second;
     const byte_lanes::Bytes last;
+    const bool three;
 };
 
 }  // namespace

@@ -10,6 +10,8 @@ packages=(
     libicu-dev
     # The search in romaji: the migemo engine, its UTF-8 dictionary, PCRE2
     libmigemo-dev cmigemo-common libpcre2-dev
+    # Import of JSON; the PDF's text read back in the tests
+    nlohmann-json3-dev poppler-utils
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool xclip xdg-utils fonts-ipafont-gothic
     help2man desktop-file-utils appstream locales

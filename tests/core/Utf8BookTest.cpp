@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,33 @@ TEST_F(Utf8Book, LargeBookReadInStretchesKeepsEveryMemo) {
     EXPECT_EQ(data.Content("見出し123"), "内容🍓\n");
     for (std::size_t i = 1; i < data.Count(); ++i) {
         ASSERT_LT(data.KeyAt(i - 1), data.KeyAt(i));
+    }
+}
+
+// The exact search of UTF-8 text finds what a plain find finds (in valid
+// UTF-8 every raw match begins a character), however the candidates fall.
+TEST(Utf8Search, AgreesWithAPlainFind) {
+    std::mt19937 random(31);
+    const std::vector<std::string> pieces = {"の", "ノ",       "a",    "検", "索",
+                                             "🍓",  "\xE3\x81", "\xAE", "x"};
+    for (int round = 0; round < 20000; ++round) {
+        std::string hay;
+        for (std::size_t i = random() % 120; i > 0; --i) {
+            hay += pieces[random() % pieces.size()];
+        }
+        std::string needle;
+        for (std::size_t i = 1 + random() % 3; i > 0; --i) {
+            needle += pieces[random() % 6];  // whole characters only
+        }
+        std::vector<std::size_t> plain;
+        for (std::size_t at = hay.find(needle); at != std::string::npos;
+             at = hay.find(needle, at + needle.size())) {
+            if (text_encoding::IsCharBoundary(TextEncoding::Utf8, hay, at)) {
+                plain.push_back(at);
+            }
+        }
+        ASSERT_EQ(FindOccurrences(hay, needle, TextEncoding::Utf8), plain)
+            << hay << " / " << needle;
     }
 }
 
