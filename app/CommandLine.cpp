@@ -39,6 +39,12 @@ void DescribeCommandLine(QCommandLineParser& parser) {
                              "Give a file name that begins with '-' as ./-name, or after --."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(QCommandLineOption(
+        "print-pdf",
+        japanese
+            ? QString::fromUtf8("ウィンドウを開かずに、ファイルのすべてのメモを PDF に書き出す")
+            : QString("write every memo of the file to a PDF, without a window"),
+        "out.pdf"));
     // The name stays in ASCII: the help's columns count characters, and a
     // Japanese name would push its description out of line.
     parser.addPositionalArgument(
@@ -123,6 +129,24 @@ QStringList FileArguments(const QStringList& arguments) {
     return parser.positionalArguments();
 }
 
+bool AsksForPdf(int argc, char** argv, std::string& pdf) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "--print-pdf" && i + 1 < argc) {
+            pdf = argv[i + 1];
+            return true;
+        }
+        if (arg.starts_with("--print-pdf=")) {
+            pdf = arg.substr(std::string_view("--print-pdf=").size());
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string> FileArguments(int argc, char** argv) {
     // The parser checks the options (and ends the program on a wrong one);
     // the names are then taken from the bytes, in the parser's order.
@@ -133,6 +157,8 @@ std::vector<std::string> FileArguments(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (options && arg == "--") {
             options = false;
+        } else if (options && arg == "--print-pdf") {
+            ++i;  // its value is no book to open
         } else if (!options || arg == "-" || !arg.starts_with('-')) {
             files.push_back(PathFromArgument(arg));
         }

@@ -14,6 +14,9 @@
 bool AsksForInformation(int argc, char** argv);
 // Prints the help or the version text and returns the exit status.
 int ShowInformation(int argc, char** argv);
+// True when the command line asks for --print-pdf OUT (before any "--"),
+// which is answered without a window; `pdf` receives OUT.
+bool AsksForPdf(int argc, char** argv, std::string& pdf);
 // The memo books named in `arguments` (the program's name first), in order.
 // An unknown option ends the program with a message and status 1.
 QStringList FileArguments(const QStringList& arguments);

@@ -4,6 +4,7 @@
 
 #include "app/AppForm.h"
 #include "app/CommandLine.h"
+#include "app/PrintCommand.h"
 #include "app/Startup.h"
 #include "memo/BroltMemoData.h"
 
@@ -11,6 +12,19 @@ int main(int argc, char** argv) {
     // Answered on the terminal, also where there is no display.
     if (AsksForInformation(argc, argv)) {
         return ShowInformation(argc, argv);
+    }
+    std::string pdf;
+    if (AsksForPdf(argc, argv, pdf)) {
+        // No window: where there is no display, none is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+            qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication app(argc, argv);
+        const std::vector<std::string> books = FileArguments(argc, argv);
+        SetUpApplication(app);
+        return PrintBookToPdf(pdf, books);
     }
     if (!DisplayAvailable()) {
         return 1;
