@@ -146,6 +146,8 @@ TEST_F(BmemoLanguage, EveryLineInOneLanguage) {
     WriteBytes(base, "apple\r\nred\r\n\r\n");
     WriteBytes(ours, "apple\r\ngreen\r\n\r\n");
     WriteBytes(theirs, "apple\r\nblue\r\n\r\n");
+    const std::string utf8 = dir / "utf8.txt";
+    WriteBytes(utf8, "x\r\n🍓\r\n\r\n");
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -218,6 +220,22 @@ TEST_F(BmemoLanguage, EveryLineInOneLanguage) {
          "records read: 2\nmemos: 1\nduplicates merged: 0\ntemplate: found\n",
          "読んだレコード: 2\nメモ: 1\nまとめた重複: 0\nテンプレート: あり\n"},
         {{"check", odd}, "", 1, "unread bytes after 0x1A: 4 (at offset 8)", "位置 8"},
+        {{"check", utf8}, "", 0, "encoding: UTF-8\n", "文字コード: UTF-8\n"},
+        {{"resave", "--encoding", "cp932", utf8, dir / "out.txt"},
+         "",
+         1,
+         "not converted to Shift_JIS, as the memo \"x\" holds U+1F353 (🍓)",
+         "Shift_JIS に変換できません。メモ「x」に Shift_JIS で表せない文字 U+1F353 (🍓)"},
+        {{"set", "--encoding", "utf-8", book, "fig"},
+         "x\n",
+         1,
+         "is a Shift_JIS book, and --encoding utf-8 does not convert it",
+         "は Shift_JIS のメモファイルで、--encoding utf-8 では変換しません。"},
+        {{"merge", base, ours, utf8, dir / "out.txt"},
+         "",
+         1,
+         "the books to merge are not all in one encoding",
+         "マージするメモファイルの文字コードがそろっていません"},
         {{"merge", "--name", "memo.txt", base, ours, theirs, dir / "out.txt"},
          "",
          3,

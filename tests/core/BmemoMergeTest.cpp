@@ -12,6 +12,7 @@
 #include "RunBmemo.h"
 #include "TestSupport.h"
 #include "document/BroltMemoDoc.h"
+#include "support/TextEncoding.h"
 
 namespace {
 
@@ -140,6 +141,39 @@ TEST_F(BmemoMerge, BytesAfterTheEndMark) {
             r.err.find("the unread bytes after 0x1A changed on both sides") != std::string::npos,
             c.status == 3)
             << r.err;
+    }
+}
+
+// Books of one encoding merge in it, the byte-order mark being one side's
+// change like any other; books of different encodings are refused, each
+// named with its own, and nothing is written.
+TEST_F(BmemoMerge, OneEncodingOnly) {
+    const std::string bom(text_encoding::kUtf8Bom);
+    WriteBytes(base, "苺\r\n赤い。\r\n\r\n");
+    WriteBytes(ours, bom + "苺\r\n赤い。\r\n\r\n");
+    WriteBytes(theirs, "苺\r\n赤い。\r\n\r\n𠮷\r\n🍓\r\n\r\n");
+    BmemoResult r = Run({"merge", base, ours, theirs, out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(out), bom + "苺\r\n赤い。\r\n\r\n𠮷\r\n🍓\r\n\r\n");
+
+    WriteBytes(ours, Sj("苺\r\n赤い。\r\n\r\n"));
+    const std::string oursBytes = ReadBytes(ours);
+    for (const bool named : {false, true}) {
+        std::vector<std::string> args = {"merge", base, ours, theirs, ours};
+        if (named) {
+            args.insert(args.begin() + 1, {"--name", "notes/memo.txt"});
+        }
+        r = Run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err,
+                  "bmemo: the books to merge are not all in one encoding (" +
+                      (named ? "notes/memo.txt (base): UTF-8, notes/memo.txt (ours): Shift_JIS, "
+                               "notes/memo.txt (theirs): UTF-8"
+                             : base + ": UTF-8, " + ours + ": Shift_JIS, " + theirs + ": UTF-8") +
+                      "); convert them to one with bmemo resave --encoding first; nothing was "
+                      "written\n");
+        EXPECT_EQ(ReadBytes(ours), oursBytes);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "RunBmemo.h"
 #include "TestSupport.h"
 #include "memo/RomajiDictionary.h"
+#include "support/TextEncoding.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(Bmemo, ReadingCommands) {
         {{"template", book}, "連絡先\n電話:\nメール:\n", 0},
         {{"check", book},
          "records read: 6\nmemos: 5\nduplicates merged: 0\ntemplate: found\n"
-         "bytes not valid CP932: 0\n",
+         "bytes not valid CP932: 0\nencoding: Shift_JIS\n",
          0},
         {{"--raw", "show", book, Sj("カレー")}, Sj("火曜日に作る。\n辛口。\n"), 0},
         {{"list", "--raw", book}, Sj("apple\nBanana\nアメ\nカレー\nきつね\n"), 0},
@@ -189,7 +190,7 @@ TEST_F(Bmemo, DuplicatesWarnAndInvalidBytesAreCounted) {
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.out,
               "records read: 3\nmemos: 2\nduplicates merged: 1\ntemplate: none\n"
-              "bytes not valid CP932: 3\n");
+              "bytes not valid CP932: 3\nencoding: Shift_JIS\n");
     EXPECT_EQ(Run({"show", book, "B"}).out, "\xEF\xBF\xBD\n");  // U+FFFD
     EXPECT_EQ(Run({"--raw", "show", book, "A"}).out, "x\ny\n\x85\x40\n");
 
@@ -370,17 +371,17 @@ TEST_F(Bmemo, CheckReportsWhatIsOddAboutAFile) {
         {"a\r\nx\r\n\r\n\x1A"
          "tail!",
          "records read: 1\nmemos: 1\nduplicates merged: 0\n"
-         "template: none\nbytes not valid CP932: 0\n"
+         "template: none\nbytes not valid CP932: 0\nencoding: Shift_JIS\n"
          "unread bytes after 0x1A: 5 (at offset 8)\n",
          1},
         {"T>one\nx\n\nT>two\ny\n\nm\nz\n",
          "records read: 3\nmemos: 2\nduplicates merged: 0\n"
-         "template: found\nbytes not valid CP932: 0\n"
+         "template: found\nbytes not valid CP932: 0\nencoding: Shift_JIS\n"
          "earlier templates kept as memos: 1\n",
          0},
         {"apple\rred\r\rbanana\ryellow\r\r",
          "records read: 2\nmemos: 2\nduplicates merged: 0\n"
-         "template: none\nbytes not valid CP932: 0\n"
+         "template: none\nbytes not valid CP932: 0\nencoding: Shift_JIS\n"
          "line ends: CR (written back as CR LF)\n",
          0},
     };
@@ -393,6 +394,123 @@ TEST_F(Bmemo, CheckReportsWhatIsOddAboutAFile) {
         EXPECT_EQ(r.err.empty(), c.status == 0) << r.err;
     }
     EXPECT_EQ(Run({"list", book}).out, "apple\nbanana\n");  // the CR-only book
+}
+
+// A UTF-8 book takes any character from the terminal and gives it back; a
+// new one is made with --encoding; an existing book is never converted by
+// set, and check names the encoding.
+TEST_F(Bmemo, Utf8Books) {
+    const std::string fresh = dir / "new.txt";
+    const std::string bom = dir / "bom.txt";
+    Result r = Run({"set", "--encoding", "utf-8", fresh, "苺"}, "🍓 jam\r\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(fresh), "苺\r\n🍓 jam\r\n\r\n");
+    EXPECT_EQ(Run({"set", fresh, "𠮷"}, "髙\n").status, 0);
+    WriteBytes(bom, std::string(text_encoding::kUtf8Bom) + "a\r\n🍓\r\n\r\n");
+    const std::string utf8Check =
+        "records read: 2\nmemos: 2\nduplicates merged: 0\ntemplate: none\n"
+        "bytes not valid UTF-8: 0\nencoding: UTF-8\n";
+    CheckRows({
+        {{"list", fresh}, "苺\n𠮷\n", 0},  // a JIS kanji before one beyond JIS
+        {{"show", fresh, "苺"}, "🍓 jam\n", 0},
+        {{"find", fresh, "🍓"}, "苺\n", 0},
+        {{"find", fresh, "髙"}, "𠮷\n", 0},
+        {{"--raw", "show", fresh, "𠮷"}, "髙\n", 0},  // the book's bytes are UTF-8
+        {{"check", fresh}, utf8Check, 0},
+        {{"check", bom},
+         "records read: 1\nmemos: 1\nduplicates merged: 0\ntemplate: none\n"
+         "bytes not valid UTF-8: 0\nencoding: UTF-8 with byte-order mark\n",
+         0},
+        {{"set", "--encoding", "utf-8", book, "x"},
+         "",
+         1,
+         "memo.txt is a Shift_JIS book, and --encoding utf-8 does not convert it"},
+        {{"set", "--encoding=cp932", fresh, "x"},
+         "",
+         1,
+         "new.txt is a UTF-8 book, and --encoding cp932 does not convert it"},
+        {{"set", "--encoding", "latin1", fresh, "x"}, "", 2, "unknown encoding latin1"},
+        {{"list", "--encoding", "utf-8", fresh}, "", 2, "--encoding is for bmemo set"},
+    });
+    // What a UTF-8 book cannot take: bytes that are no UTF-8.
+    const std::string before = ReadBytes(fresh);
+    r = Run({"set", fresh, "x"}, "ok\n\xFF\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("line 2 of the content holds bytes that are not UTF-8"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadBytes(fresh), before);
+    // --encoding that names the book's own is no change.
+    EXPECT_EQ(Run({"set", "--encoding", "UTF8", fresh, "x"}, "y\n").status, 0);
+    EXPECT_EQ(Run({"set", "--encoding", "sjis", book, "x"}, "y\n").status, 0);
+    EXPECT_EQ(Run({"check", fresh}).out,
+              "records read: 3\nmemos: 3\nduplicates merged: 0\ntemplate: none\n"
+              "bytes not valid UTF-8: 0\nencoding: UTF-8\n");
+}
+
+// resave --encoding converts, all or nothing; a book in the encoding asked
+// for, or resaved without --encoding, keeps its bytes (a byte-order mark
+// included). Each case is written to another file and over itself.
+TEST_F(Bmemo, ResaveConvertsBetweenEncodings) {
+    const std::string utf8 =
+        "T>連絡先\r\n電話:\r\n\r\napple\r\n赤い。\r\n\r\nカレー\r\n辛口。\r\n\r\n";
+    const std::string sjis = Sj(utf8);
+    const std::string bom = std::string(text_encoding::kUtf8Bom) + utf8;
+    const std::string astral = "苺\r\n🍓\r\n\r\n";
+    struct Case {
+        std::string file;
+        std::vector<std::string> options;
+        std::string written;  // empty: refused, with `err` on standard error
+        std::string err = "";
+    };
+    const Case cases[] = {
+        {sjis, {"--encoding", "utf-8"}, utf8},
+        {utf8, {"--encoding", "cp932"}, sjis},
+        {bom, {"--encoding", "shift_jis"}, sjis},
+        {bom, {"--encoding", "utf-8"}, bom},
+        {bom, {}, bom},
+        {sjis, {}, sjis},
+        {sjis, {"--encoding", "cp932"}, sjis},
+        {sjis + Sj("ん") + "\r\n\x81\r\n\r\n", {}, sjis + Sj("ん") + "\r\n\x81\r\n\r\n"},
+        {utf8 + astral,
+         {"--encoding", "cp932"},
+         "",
+         "in.txt: not converted to Shift_JIS, as the memo \"苺\" holds U+1F353 (🍓), which "
+         "Shift_JIS cannot hold; nothing was written"},
+        {"T>𠮷\r\n\r\na\r\nb\r\n\r\n",
+         {"--encoding", "cp932"},
+         "",
+         "as the template holds U+20BB7 (𠮷)"},
+        {sjis + Sj("ん") + "\r\n\x81\r\n\r\n",
+         {"--encoding", "utf-8"},
+         "",
+         "as the memo \"ん\" holds bytes not valid Shift_JIS, which would be lost"},
+    };
+    const std::string in = dir / "in.txt";
+    const std::string out = dir / "out.txt";
+    for (const Case& c : cases) {
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(testing::PrintToString(c.file) + testing::PrintToString(c.options) +
+                         (inPlace ? " in place" : ""));
+            fs::remove(out);
+            fs::remove(dir / "in.bak");
+            WriteBytes(in, c.file);
+            std::vector<std::string> args = {"resave"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), {in, inPlace ? in : out});
+            const Result r = Run(args);
+            if (c.written.empty()) {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+                EXPECT_EQ(ReadBytes(in), c.file);
+                EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt", "in.txt"}));
+                continue;
+            }
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out + r.err, "");
+            EXPECT_EQ(ReadBytes(inPlace ? in : out), c.written);
+            EXPECT_EQ(ReadBytes(inPlace ? dir / "in.bak" : in), c.file);
+        }
+    }
 }
 
 // Every write goes through the safe save: a full disk never truncates the

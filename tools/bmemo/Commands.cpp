@@ -18,6 +18,7 @@
 #include "support/Cp932.h"
 #include "support/FileError.h"
 #include "support/PathString.h"
+#include "support/TextEncoding.h"
 
 #include "Texts.h"
 
@@ -42,8 +43,9 @@ void Warn(Context& c, const std::string& text) {
     c.err << "bmemo: " << Say(Text::Warning) << text << '\n';
 }
 
-// Opens the book; warns on standard error when duplicate records were merged.
-// Messages name it `shown` where given.
+// Opens the book, whose encoding the terminal's texts take from then on;
+// warns on standard error when duplicate records were merged. Messages name
+// it `shown` where given.
 void Open(Context& c, BroltMemoDoc& doc, const std::string& path, MemoLoadReport* report = nullptr,
           const std::string& shown = {}) {
     std::size_t duplicates = 0;
@@ -52,6 +54,7 @@ void Open(Context& c, BroltMemoDoc& doc, const std::string& path, MemoLoadReport
     } catch (const std::runtime_error& e) {
         throw FileFailure(c, path, e, shown);
     }
+    c.text.UseBook(doc.Data().Encoding());
     if (duplicates > 0) {
         Warn(c, Say(Text::DuplicatesMerged,
                     {shown.empty() ? path : shown, std::to_string(duplicates)}));
@@ -156,6 +159,9 @@ void SaveEdited(Context& c, BroltMemoDoc& doc, const std::string& path) {
 
 // An editing command: reads the book, changes it and writes it back, all
 // while holding the writers' lock, so that editors of one book take turns.
+// A new book is in the encoding --encoding names (Shift-JIS by default); a
+// book that exists keeps its own, and an --encoding that differs is refused
+// rather than taken for a conversion.
 void Edit(Context& c, const std::string& path, bool mayCreate,
           const std::function<void(BroltMemoDoc&)>& change) {
     const auto lock = Lock(c, path);
@@ -164,6 +170,14 @@ void Edit(Context& c, const std::string& path, bool mayCreate,
     if (!mayCreate ||
         std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
         Open(c, doc, path);
+        if (c.encoding && *c.encoding != doc.Data().Encoding()) {
+            throw Failure(Say(Text::EncodingDiffers,
+                              {path, text_encoding::Name(doc.Data().Encoding()),
+                               *c.encoding == TextEncoding::Utf8 ? "utf-8" : "cp932"}));
+        }
+    } else {
+        doc.Data().SetEncoding(c.encoding.value_or(TextEncoding::Cp932));
+        c.text.UseBook(doc.Data().Encoding());
     }
     change(doc);
     SaveEdited(c, doc, path);
@@ -186,7 +200,6 @@ void Show(Context& c, const Arguments& a) {
 
 // Exit status 1 when no memo holds the text, as grep.
 void Find(Context& c, const Arguments& a) {
-    const std::string text = c.text.FromTerminal(a[1], Say(Text::SearchText));
     // The romaji dictionary loads while the book does.
     RomajiLoadFailure failure;
     std::future<std::shared_ptr<RomajiDictionary>> dictionary;
@@ -197,6 +210,7 @@ void Find(Context& c, const Arguments& a) {
     }
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
+    const std::string text = c.text.FromTerminal(a[1], Say(Text::SearchText));
     std::vector<std::string> hits;
     if (c.romaji) {
         const auto loaded = dictionary.get();
@@ -222,12 +236,62 @@ void Template(Context& c, const Arguments& a) {
           << c.text.ToTerminal(doc.TemplateContent());
 }
 
+// Whether `texts` hold bytes not valid in `encoding`.
+bool HoldInvalid(TextEncoding encoding, std::initializer_list<std::string_view> texts) {
+    for (const std::string_view text : texts) {
+        if (text_encoding::CountInvalid(encoding, text) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Converts the book `path` to `to`, or refuses, naming the template or the
+// first memo that holds what `to` cannot hold. A book converted to UTF-8
+// gets no byte-order mark.
+void Convert(Context& c, BroltMemoData& data, TextEncoding to, const std::string& path) {
+    const TextEncoding from = data.Encoding();
+    std::string refused;
+    cp932::Unencodable bad;
+    if (data.ConvertTo(to, false, &refused, &bad)) {
+        c.text.UseBook(to);
+        return;
+    }
+    // The template is converted first: when it converts, a memo refused.
+    std::string unused;
+    const bool memo = text_encoding::Convert(data.TemplateHeadword(), from, to, unused) &&
+                      text_encoding::Convert(data.TemplateContent(), from, to, unused);
+    const std::string holder =
+        memo ? Say(Text::TheMemo, {c.text.ToTerminal(refused)}) : Say(Text::TheTemplate);
+    const bool invalid = memo
+                             ? HoldInvalid(from, {refused, data.Content(refused)})
+                             : HoldInvalid(from, {data.TemplateHeadword(), data.TemplateContent()});
+    if (invalid) {
+        throw Failure(Say(Text::NotConvertedBadBytes,
+                          {path, text_encoding::Name(to), holder, text_encoding::Name(from)}));
+    }
+    throw Failure(Say(Text::NotConverted, {path, text_encoding::Name(to), holder,
+                                           cp932::DescribeCharacter(bad.character)}));
+}
+
+// Writes IN to OUT; with --encoding, converted first unless it is in that
+// encoding already (then its bytes, a byte-order mark included, stay).
 void Resave(Context& c, const Arguments& a) {
     const auto lock = Lock(c, a[1]);
     BroltMemoDoc doc;
     Open(c, doc, a[0]);
+    const bool converting = c.encoding && *c.encoding != doc.Data().Encoding();
+    if (converting) {
+        Convert(c, doc.Data(), *c.encoding, a[0]);
+    }
     if (path_string(a[0]) == path_string(a[1])) {
         SaveEdited(c, doc, a[1]);
+        // A writer without our lock changed the file meanwhile: the merge
+        // took its version as the base of the result, in its encoding.
+        if (converting && doc.Data().Encoding() != *c.encoding) {
+            throw Failure(Say(Text::NotConvertedChangedMeanwhile,
+                              {a[1], text_encoding::Name(doc.Data().Encoding())}));
+        }
     } else {
         Save(c, doc, a[1]);
     }
@@ -238,11 +302,10 @@ void Check(Context& c, const Arguments& a) {
     MemoLoadReport report;
     Open(c, doc, a[0], &report);
     const BroltMemoData& data = doc.Data();
+    const TextEncoding encoding = data.Encoding();
     std::size_t invalid = 0;
-    auto count = [&invalid](std::string_view text) {
-        std::size_t n = 0;
-        cp932::ToUtf16(text, &n);
-        invalid += n;
+    auto count = [&invalid, encoding](std::string_view text) {
+        invalid += text_encoding::CountInvalid(encoding, text);
     };
     count(data.TemplateHeadword());
     count(data.TemplateContent());
@@ -257,7 +320,14 @@ void Check(Context& c, const Arguments& a) {
           << Say(Text::TemplateLabel,
                  {Say(report.templateFound ? Text::TemplateFound : Text::TemplateNone)})
           << '\n'
-          << Say(Text::InvalidBytes, {to_string(invalid)}) << '\n';
+          << Say(Text::InvalidBytes,
+                 {encoding == TextEncoding::Cp932 ? "CP932" : "UTF-8", to_string(invalid)})
+          << '\n'
+          << Say(Text::EncodingLabel,
+                 {data.ByteOrderMark()
+                      ? Say(Text::WithByteOrderMark, {text_encoding::Name(encoding)})
+                      : std::string(text_encoding::Name(encoding))})
+          << '\n';
     // What only an odd file has, so that a normal book's report stays as it was.
     if (report.templatesKept > 0) {
         c.out << Say(Text::EarlierTemplates, {to_string(report.templatesKept)}) << '\n';
@@ -274,11 +344,15 @@ void Check(Context& c, const Arguments& a) {
     }
 }
 
+// The texts are read before the lock and converted once the book's encoding
+// is known.
 void Set(Context& c, const Arguments& a) {
-    std::string headword = c.text.FromTerminal(a[1], Say(Text::Headword));
-    CheckMemoHeadword(headword);
-    std::string content = c.text.ContentFromInput(ReadInput(c));  // before the lock
-    Edit(c, a[0], true, [&](BroltMemoDoc& doc) { doc.SubmitSetMemo(headword, content); });
+    const std::string input = ReadInput(c);
+    Edit(c, a[0], true, [&](BroltMemoDoc& doc) {
+        const std::string headword = c.text.FromTerminal(a[1], Say(Text::Headword));
+        CheckMemoHeadword(headword);
+        doc.SubmitSetMemo(headword, c.text.ContentFromInput(input));
+    });
 }
 
 void Delete(Context& c, const Arguments& a) {
@@ -287,22 +361,51 @@ void Delete(Context& c, const Arguments& a) {
 }
 
 void SetTemplate(Context& c, const Arguments& a) {
-    std::string headword = c.text.FromTerminal(a[1], Say(Text::TemplateHeadword));
-    CheckTemplateHeadword(headword);
-    std::string content = c.text.ContentFromInput(ReadInput(c));  // before the lock
-    Edit(c, a[0], false, [&](BroltMemoDoc& doc) { doc.SubmitSetTemplate(headword, content); });
+    const std::string input = ReadInput(c);
+    Edit(c, a[0], false, [&](BroltMemoDoc& doc) {
+        const std::string headword = c.text.FromTerminal(a[1], Say(Text::TemplateHeadword));
+        CheckTemplateHeadword(headword);
+        doc.SubmitSetTemplate(headword, c.text.ContentFromInput(input));
+    });
+}
+
+// Refuses to merge books of different encodings, naming each with its own.
+void RequireOneEncoding(const Arguments& a, const std::vector<std::string>& shown,
+                        const std::vector<const BroltMemoData*>& books) {
+    bool same = true;
+    std::string list;
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        same = same && books[i]->Encoding() == books[0]->Encoding();
+        list += (i > 0 ? Say(Text::ListSeparator) : std::string()) +
+                Say(Text::EncodingOfFile, {shown[i].empty() ? a[i] : shown[i],
+                                           text_encoding::Name(books[i]->Encoding())});
+    }
+    if (!same) {
+        throw Failure(Say(Text::MixedEncodings, {list}));
+    }
 }
 
 // The three-way merge, as a merge driver for git: OUT gets the result, with
 // no backup (git's own files need none); conflicts keep both versions. git
 // passes temporary files: --name gives the book's own name for messages.
+// The books must share their encoding; the byte-order mark, as a memo, is
+// the side's that changed it.
 void Merge(Context& c, const Arguments& a) {
     const bool named = !c.name.empty();
     const auto side = [&](Text text) { return named ? Say(text, {c.name}) : std::string(); };
+    const std::vector<std::string> shown = {side(Text::BaseSide), side(Text::OursSide),
+                                            side(Text::TheirsSide)};
     BroltMemoDoc base, ours, theirs;
-    Open(c, base, a[0], nullptr, side(Text::BaseSide));
-    Open(c, ours, a[1], nullptr, side(Text::OursSide));
-    Open(c, theirs, a[2], nullptr, side(Text::TheirsSide));
+    Open(c, base, a[0], nullptr, shown[0]);
+    Open(c, ours, a[1], nullptr, shown[1]);
+    Open(c, theirs, a[2], nullptr, shown[2]);
+    RequireOneEncoding(a, shown, {&base.Data(), &ours.Data(), &theirs.Data()});
+    if (ours.Data().ByteOrderMark() != base.Data().ByteOrderMark() &&
+        ours.Data().ByteOrderMark() != theirs.Data().ByteOrderMark()) {
+        // Fails only for bytes not valid UTF-8, which would be lost: theirs'
+        // mark then stays.
+        theirs.Data().ConvertTo(theirs.Data().Encoding(), ours.Data().ByteOrderMark());
+    }
     const MergeReport report =
         MergeBooks(base.Data(), ours.Data(), theirs.Data(), ConflictChoice::KeepBoth);
     try {
@@ -320,16 +423,16 @@ void Merge(Context& c, const Arguments& a) {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"list", "FILE", 1, false, false, List},
-        {"show", "FILE HEADWORD", 2, false, false, Show},
-        {"find", "[--loose] [--romaji] FILE TEXT", 2, false, true, Find},
-        {"template", "FILE", 1, false, false, Template},
-        {"check", "FILE", 1, false, false, Check},
-        {"resave", "IN OUT", 2, false, false, Resave},
-        {"set", "FILE HEADWORD", 2, false, false, Set},
-        {"delete", "FILE HEADWORD", 2, false, false, Delete},
-        {"set-template", "FILE HEADWORD", 2, false, false, SetTemplate},
-        {"merge", "[--name PATH] BASE OURS THEIRS OUT", 4, true, false, Merge},
+        {"list", "FILE", 1, false, false, false, List},
+        {"show", "FILE HEADWORD", 2, false, false, false, Show},
+        {"find", "[--loose] [--romaji] FILE TEXT", 2, false, true, false, Find},
+        {"template", "FILE", 1, false, false, false, Template},
+        {"check", "FILE", 1, false, false, false, Check},
+        {"resave", "[--encoding utf-8|cp932] IN OUT", 2, false, false, true, Resave},
+        {"set", "[--encoding utf-8|cp932] FILE HEADWORD", 2, false, false, true, Set},
+        {"delete", "FILE HEADWORD", 2, false, false, false, Delete},
+        {"set-template", "FILE HEADWORD", 2, false, false, false, SetTemplate},
+        {"merge", "[--name PATH] BASE OURS THEIRS OUT", 4, true, false, false, Merge},
     };
     return commands;
 }

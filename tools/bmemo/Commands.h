@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Context {
     bool romaji;         // --romaji: the search text is romaji (find only)
     int status = 0;      // the exit status of a command that succeeded
     bool loose = false;  // --loose: kana, width and case aside (find only)
+    // --encoding: of a new book (set), or the one to convert to (resave)
+    std::optional<TextEncoding> encoding = std::nullopt;
 };
 
 using Arguments = std::vector<std::string>;
@@ -29,6 +32,7 @@ struct Command {
     std::size_t count;      // number of arguments
     bool named;             // takes --name
     bool romaji;            // takes --romaji and --loose
+    bool encoding;          // takes --encoding
     void (*run)(Context& context, const Arguments& args);
 };
 

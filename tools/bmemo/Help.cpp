@@ -7,7 +7,8 @@ namespace bmemo {
 namespace {
 
 const char kEnglish[] = R"help(Usage: bmemo [--raw] COMMAND ARGUMENTS
-Reads and edits a memo book (a CP932 text file of memos and a template).
+Reads and edits a memo book (a text file of memos and a template, in
+Shift-JIS (CP932) or in UTF-8).
 
 Reading:
   bmemo list FILE            the headwords, one per line, in collation order
@@ -27,22 +28,36 @@ Reading:
   bmemo template FILE        the template headword on the first line, then
                              the template content
   bmemo check FILE           records read, memos, duplicate records merged,
-                             whether a template was found, and how many bytes
-                             are not valid CP932; then, only where the file
-                             has them: earlier template records kept as
+                             whether a template was found, how many bytes
+                             are not valid in the book's encoding, and the
+                             encoding (Shift_JIS or UTF-8, and whether the
+                             file begins with a byte-order mark); then, only
+                             where the file has them: earlier template records kept as
                              memos, CR-only line ends, and the bytes after
                              the end-of-input mark 0x1A with the mark's
                              offset (exit status 1 when there are any)
   bmemo resave IN OUT        reads IN and writes it to OUT in the memo file
-                             format (OUT is replaced; over IN itself, the
-                             previous version becomes the backup)
+                             format, in IN's encoding (OUT is replaced; over
+                             IN itself, the previous version becomes the
+                             backup)
+  bmemo resave --encoding utf-8|cp932 IN OUT
+                             the same, converted to UTF-8 (written without
+                             a byte-order mark) or to Shift-JIS; a book
+                             already in that encoding is written as it is.
+                             A book that holds a character Shift-JIS cannot
+                             hold (or bytes not valid in its encoding) is
+                             not converted: the message names the first
+                             memo that holds one, and nothing is written
 
 Editing (each saves FILE at once; the previous version becomes the backup,
 FILE with its extension replaced by .bak: memo.txt -> memo.bak; a FILE that
 ends in .bak already keeps its backup as memo.bak.bak):
   bmemo set FILE HEADWORD    adds the memo, or replaces its content, with the
                              content read from standard input; a FILE that
-                             does not exist yet becomes a new memo book
+                             does not exist yet becomes a new memo book, in
+                             Shift-JIS unless --encoding utf-8 is given
+                             (--encoding that differs from an existing
+                             book's is refused: resave converts)
   bmemo delete FILE HEADWORD  deletes the memo
   bmemo set-template FILE HEADWORD
                              sets the template to HEADWORD (may be empty) and
@@ -70,7 +85,10 @@ Merging:
                              Messages name the book PATH where given (the
                              three versions "PATH (base)", "PATH (ours)" and
                              "PATH (theirs)"), not the files, which are
-                             temporary files in a merge by git.
+                             temporary files in a merge by git. The three
+                             books must be in one encoding: books of
+                             different ones are refused, naming each with
+                             its encoding, and nothing is written.
                              As a git merge driver (see the README):
                                git config merge.memobook.driver \
                                    'bmemo merge --name %P %O %A %B %A'
@@ -80,10 +98,18 @@ is complete, with FILE's owner, permissions and extended attributes. A FILE
 that is read-only (no write permission, or none for you) or is not a regular
 file is not written.
 
+A book is in Shift-JIS (CP932) or in UTF-8, and every command reads both: a
+file that begins with UTF-8's byte-order mark, or whose text is valid UTF-8
+and holds a character beyond ASCII, is a UTF-8 book, and any other file a
+Shift-JIS book. Every save keeps the book's encoding, and a UTF-8 book's
+byte-order mark where it had one. Texts typed or printed are converted
+between UTF-8 and the book's encoding: a UTF-8 book holds any character
+(such as 𠮷 or 🍓), a Shift-JIS book only those of CP932.
+
 Content read from standard input is stored as lines that each end in a line
 feed (CR LF becomes LF; empty lines at its end are dropped). It is refused,
-and nothing is written, when it holds a character CP932 cannot hold, an empty
-line before its last line (an empty line ends a memo in the file), a carriage
+and nothing is written, when it holds a character the book cannot hold (or,
+for a UTF-8 book, bytes that are not UTF-8), an empty line before its last line (an empty line ends a memo in the file), a carriage
 return that does not end a line, or U+001A. A memo headword must not be empty
 or hold a line break or U+001A. Headwords may begin with "T>" (the template's
 marker), but a book whose memos all begin with it is not written, as it would
@@ -107,7 +133,13 @@ LC_MESSAGES=C where LC_ALL is not set).
 
 Options:
   --raw        texts on the command line, standard input and output are
-               CP932 bytes, passed unconverted; without it they are UTF-8
+               the book's bytes (Shift-JIS or UTF-8), passed unconverted;
+               without it they are UTF-8
+  --encoding NAME
+               for bmemo set: the encoding of a new book (an existing book
+               must be in it); for bmemo resave: the encoding to convert to.
+               NAME is utf-8 or cp932 (Shift-JIS, the default of a new
+               book); utf8, shift_jis and sjis are taken too
   --name PATH  for bmemo merge: the name of the book in messages
   --loose      for bmemo find: hiragana, katakana and half-width kana match
                alike, as do full- and half-width forms and either letter
@@ -129,8 +161,8 @@ of bytes after 0x1A, ours followed by theirs).
 // The headings "使用法" and "オプション" are those help2man's Japanese
 // translation looks for, so that the Japanese manual page gets its sections.
 const char kJapanese[] = R"help(使用法: bmemo [--raw] COMMAND ARGUMENTS
-メモファイル (メモとテンプレートを収めた CP932 のテキストファイル)
-を読み、編集します。
+メモファイル (メモとテンプレートを収めた、Shift-JIS (CP932) または
+UTF-8 のテキストファイル) を読み、編集します。
 
 読む:
   bmemo list FILE            見出し語を照合順に、一行に一つずつ出力します。
@@ -152,15 +184,24 @@ const char kJapanese[] = R"help(使用法: bmemo [--raw] COMMAND ARGUMENTS
   bmemo template FILE        一行目にテンプレートの見出し語を、続けて
                              テンプレートの内容を出力します。
   bmemo check FILE           読んだレコードの数、メモの数、まとめた重複
-                             レコードの数、テンプレートの有無、CP932 として
-                             正しくないバイトの数を出力します。続けて、
+                             レコードの数、テンプレートの有無、メモファイルの
+                             文字コードとして正しくないバイトの数、文字コード
+                             (Shift_JIS か UTF-8、BOM の有無) を出力します。
+                             続けて、
                              ファイルにある場合だけ、メモとして残した前の
                              テンプレート、CR だけの行末、入力の終わりの印
                              0x1A の後のバイトと印の位置を出力します。
                              (このバイトがあれば、終了ステータスは 1)
-  bmemo resave IN OUT        IN を読み、メモファイルの形式で OUT に書きます。
-                             OUT は置き換わります。IN 自身に書くと、
-                             前の版がバックアップになります。
+  bmemo resave IN OUT        IN を読み、メモファイルの形式で、IN の文字コード
+                             のまま OUT に書きます。OUT は置き換わります。
+                             IN 自身に書くと、前の版がバックアップになります。
+  bmemo resave --encoding utf-8|cp932 IN OUT
+                             同じように、UTF-8 (BOM なし) または Shift-JIS
+                             に変換して書きます。すでにその文字コードの
+                             メモファイルは、そのまま書きます。Shift-JIS で
+                             表せない文字 (またはその文字コードとして正しく
+                             ないバイト) を含むメモファイルは変換しません:
+                             それを含む最初のメモを示し、何も書きません。
 
 編集する (どのコマンドもすぐに FILE を保存します。前の版は
 バックアップ、つまり拡張子を .bak に替えた FILE になります:
@@ -168,7 +209,10 @@ memo.txt -> memo.bak。すでに .bak で終わる FILE の
 バックアップは memo.bak.bak です):
   bmemo set FILE HEADWORD    標準入力から読んだ内容でメモを追加するか、
                              その内容を置き換えます。まだない FILE は、
-                             新しいメモファイルになります。
+                             新しいメモファイルになります。その文字コードは
+                             Shift-JIS で、--encoding utf-8 を指定すれば
+                             UTF-8 です。既存のメモファイルと違う
+                             --encoding は拒否します (変換は resave)。
   bmemo delete FILE HEADWORD  メモを削除します。
   bmemo set-template FILE HEADWORD
                              テンプレートの見出し語を HEADWORD に、
@@ -201,7 +245,10 @@ FILE を読んでから書き終えるまで FILE の書き込みロックを持
                              ファイル (git のマージでは一時ファイル)
                              ではなく PATH を示します。三つの版は、
                              "PATH（元の版）"、"PATH（こちらの版）"、
-                             "PATH（相手の版）" です。
+                             "PATH（相手の版）" です。三つのメモファイルは
+                             同じ文字コードでなければなりません。違う
+                             文字コードのものは、それぞれの文字コードを
+                             示して拒否し、何も書きません。
                              git のマージドライバーとして (README を参照):
                                git config merge.memobook.driver \
                                    'bmemo merge --name %P %O %A %B %A'
@@ -212,9 +259,19 @@ FILE を読んでから書き終えるまで FILE の書き込みロックを持
 (書き込み許可がない、またはあなたにない) や、通常のファイル
 でない FILE には書き込みません。
 
+メモファイルは Shift-JIS (CP932) か UTF-8 で、どのコマンドも両方を
+読みます: UTF-8 の BOM で始まるファイルと、テキストが正しい UTF-8 で
+ASCII 以外の文字を含むファイルは UTF-8 のメモファイル、それ以外は
+Shift-JIS のメモファイルです。保存では文字コードをそのまま保ち、
+UTF-8 のメモファイルに BOM があれば BOM も残します。入力し出力する
+テキストは、UTF-8 とメモファイルの文字コードの間で変換します:
+UTF-8 のメモファイルはどの文字 (𠮷 や 🍓 など) も、Shift-JIS の
+メモファイルは CP932 の文字だけを収められます。
+
 標準入力から読んだ内容は、どの行も改行 (LF) で終わる行として
 保存します。CR LF は LF になり、最後の空の行は除きます。
-CP932 にない文字、最後の行より前の空の行 (ファイルでは空の行が
+メモファイルで表せない文字 (UTF-8 のメモファイルでは、UTF-8 として
+正しくないバイト)、最後の行より前の空の行 (ファイルでは空の行が
 メモの終わり)、行末でない CR、U+001A のどれかを含む内容は
 拒否し、何も書きません。メモの見出し語は空にできず、改行や
 U+001A を含められません。見出し語は "T>" (テンプレートの印) で
@@ -241,8 +298,15 @@ Banana より前です。メッセージ、このヘルプ、bmemo check の
 
 オプション:
   --raw        コマンドライン、標準入力、標準出力のテキストを、
-               変換しない CP932 のバイトとして扱います。
-               指定しなければ UTF-8 です。
+               変換しないメモファイルのバイト (Shift-JIS か UTF-8)
+               として扱います。指定しなければ UTF-8 です。
+  --encoding NAME
+               bmemo set で、新しいメモファイルの文字コード (既存の
+               メモファイルはその文字コードでなければなりません)。
+               bmemo resave で、変換先の
+               文字コード。NAME は utf-8 か cp932 (Shift-JIS。新しい
+               メモファイルの既定) で、utf8、shift_jis、sjis とも
+               書けます。
   --name PATH  bmemo merge で、メッセージに示すメモファイルの名前。
   --loose      bmemo find で、ひらがな・カタカナ・半角カナ、全角と半角、
                大文字と小文字を区別せずに探します。濁点・半濁点と小書きの

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "memo/MemoFormat.h"
-#include "support/Cp932.h"
 
 #include "Texts.h"
 
@@ -31,33 +30,34 @@ void CheckHeadword(const memo_format::Check& check, Text what) {
 
 }  // namespace
 
-std::string TerminalText::FromTerminal(std::string_view text, std::string_view what) const {
+template <typename Where>
+std::string TerminalText::Encode(std::string_view text, const Where& where) const {
     if (raw_) {
         return std::string(text);
     }
     std::string out;
     cp932::Unencodable bad;
-    if (!cp932::FromUtf8(text, out, &bad)) {
-        throw Failure(Say(Text::NotInCp932, {what, cp932::DescribeCharacter(bad.character)}));
+    if (!text_encoding::FromUtf8(encoding_, text, out, &bad)) {
+        // UTF-8 holds every character: what it refuses is no UTF-8.
+        throw Failure(encoding_ == TextEncoding::Utf8
+                          ? Say(Text::NotUtf8, {where(bad.offset)})
+                          : Say(Text::NotInCp932,
+                                {where(bad.offset), cp932::DescribeCharacter(bad.character)}));
     }
     return out;
 }
 
-std::string TerminalText::ToTerminal(std::string_view cp932) const {
-    return raw_ ? std::string(cp932) : cp932::ToUtf8(cp932);
+std::string TerminalText::FromTerminal(std::string_view text, std::string_view what) const {
+    return Encode(text, [what](std::size_t) { return std::string(what); });
+}
+
+std::string TerminalText::ToTerminal(std::string_view bytes) const {
+    return raw_ ? std::string(bytes) : text_encoding::ToUtf8(encoding_, bytes);
 }
 
 std::string TerminalText::ContentFromInput(std::string_view input) const {
-    std::string text;
-    if (raw_) {
-        text = input;
-    } else {
-        cp932::Unencodable bad;
-        if (!cp932::FromUtf8(input, text, &bad)) {
-            throw Failure(Say(Text::NotInCp932, {Line(LineAt(input, bad.offset)),
-                                                 cp932::DescribeCharacter(bad.character)}));
-        }
-    }
+    const std::string text =
+        Encode(input, [input](std::size_t offset) { return Line(LineAt(input, offset)); });
     // Empty lines at the end are dropped below, so only the other flaws count yet.
     if (const memo_format::Check check = memo_format::CheckContent(text);
         check && check.flaw != memo_format::Flaw::EmptyLine) {

@@ -33,6 +33,11 @@ constexpr Entry kTexts[] = {
      "オプション --loose は bmemo find だけのものです。"},
     {Text::RomajiOnlyForFind, "the option --romaji is for bmemo find only",
      "オプション --romaji は bmemo find だけのものです。"},
+    {Text::EncodingOnlyForSetAndResave,
+     "the option --encoding is for bmemo set and bmemo resave only",
+     "オプション --encoding は bmemo set と bmemo resave だけのものです。"},
+    {Text::UnknownEncoding, "unknown encoding %1 (utf-8 or cp932)",
+     "%1 は不明な文字コードです (utf-8 か cp932)。"},
     {Text::NoCommand, "no command given", "コマンドが指定されていません。"},
     {Text::WrongArguments, "wrong number of arguments: bmemo %1 %2",
      "引数の数が違います: bmemo %1 %2"},
@@ -61,6 +66,8 @@ constexpr Entry kTexts[] = {
     {Text::SearchText, "the search text", "検索文字列"},
     {Text::NotInCp932, "%1 holds %2, which CP932 (Shift-JIS) cannot hold",
      "%1に CP932 (Shift-JIS) で表せない文字 %2 があります。"},
+    {Text::NotUtf8, "%1 holds bytes that are not UTF-8",
+     "%1に UTF-8 として正しくないバイトがあります。"},
     {Text::ContentLine, "line %1 of the content", "内容の %1 行目"},
     {Text::Refusal, "%1 %2", "%1: %2"},
     {Text::BookUnwritable,
@@ -68,6 +75,33 @@ constexpr Entry kTexts[] = {
      "as the template at the top of the file; add a memo whose headword does not begin with "
      "\"T>\", or change the headword",
      "%1: %2"},
+    {Text::EncodingDiffers,
+     "%1 is a %2 book, and --encoding %3 does not convert it; bmemo resave --encoding %3 %1 %1 "
+     "does",
+     "%1 は %2 のメモファイルで、--encoding %3 では変換しません。"
+     "変換は bmemo resave --encoding %3 %1 %1 で行います。"},
+    {Text::TheMemo, "the memo \"%1\"", "メモ「%1」"},
+    {Text::TheTemplate, "the template", "テンプレート"},
+    {Text::NotConverted,
+     "%1: not converted to %2, as %3 holds %4, which %2 cannot hold; nothing was written",
+     "%1: %2 に変換できません。%3に %2 で表せない文字 %4 があります。何も書き込んでいません。"},
+    {Text::NotConvertedBadBytes,
+     "%1: not converted to %2, as %3 holds bytes not valid %4, which would be lost; nothing "
+     "was written",
+     "%1: %2 に変換できません。%3に %4 として正しくないバイトがあり、変換すると失われます。"
+     "何も書き込んでいません。"},
+    {Text::NotConvertedChangedMeanwhile,
+     "%1 was changed by another program meanwhile; its changes were merged, and the book "
+     "stays %2: run the command again to convert it",
+     "%1 はその間に他のプログラムが変更しました。その変更をマージしたため、メモファイルは "
+     "%2 のままです。変換するには、もう一度コマンドを実行してください。"},
+    {Text::MixedEncodings,
+     "the books to merge are not all in one encoding (%1); convert them to one with bmemo "
+     "resave --encoding first; nothing was written",
+     "マージするメモファイルの文字コードがそろっていません（%1）。先に bmemo resave --encoding "
+     "で一つの文字コードにそろえてください。何も書き込んでいません。"},
+    {Text::EncodingOfFile, "%1: %2", "%1: %2"},
+    {Text::ListSeparator, ", ", "、"},
     {Text::BothChanged,
      "\"%1\" changed on both sides: ours kept under its headword, theirs as \"%2\"",
      "「%1」が両方で変更されました。こちらの版を元の見出し語で、相手の版を「%2」として"
@@ -98,7 +132,9 @@ constexpr Entry kTexts[] = {
     {Text::TemplateLabel, "template: %1", "テンプレート: %1"},
     {Text::TemplateFound, "found", "あり"},
     {Text::TemplateNone, "none", "なし"},
-    {Text::InvalidBytes, "bytes not valid CP932: %1", "CP932 として正しくないバイト: %1"},
+    {Text::InvalidBytes, "bytes not valid %1: %2", "%1 として正しくないバイト: %2"},
+    {Text::EncodingLabel, "encoding: %1", "文字コード: %1"},
+    {Text::WithByteOrderMark, "%1 with byte-order mark", "%1（BOM 付き）"},
     {Text::EarlierTemplates, "earlier templates kept as memos: %1",
      "メモとして残した前のテンプレート: %1"},
     {Text::CrLineEnds, "line ends: CR (written back as CR LF)", "行末: CR（保存では CR LF）"},
@@ -236,7 +272,7 @@ std::string Say(Text text, std::initializer_list<std::string_view> args) {
     std::string out;
     for (std::size_t i = 0; i < format.size(); ++i) {
         const char next = i + 1 < format.size() ? format[i + 1] : '\0';
-        if (format[i] == '%' && next >= '1' && next <= '3' &&
+        if (format[i] == '%' && next >= '1' && next <= '4' &&
             static_cast<std::size_t>(next - '1') < args.size()) {
             out += *(args.begin() + (next - '1'));
             ++i;

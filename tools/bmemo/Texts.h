@@ -39,6 +39,8 @@ enum class Text {
     NameOnlyForMerge,
     LooseOnlyForFind,
     RomajiOnlyForFind,
+    EncodingOnlyForSetAndResave,
+    UnknownEncoding,
     NoCommand,
     WrongArguments,
     UnknownCommand,
@@ -58,9 +60,21 @@ enum class Text {
     TemplateHeadword,
     SearchText,
     NotInCp932,
+    NotUtf8,
     ContentLine,
     Refusal,
     BookUnwritable,
+    // Encodings: a book of another one, a conversion refused, a merge of
+    // books in different ones
+    EncodingDiffers,
+    TheMemo,
+    TheTemplate,
+    NotConverted,
+    NotConvertedBadBytes,
+    NotConvertedChangedMeanwhile,
+    MixedEncodings,
+    EncodingOfFile,
+    ListSeparator,
     // Merge conflicts and the sides of a merge named by --name
     BothChanged,
     BothAdded,
@@ -79,6 +93,8 @@ enum class Text {
     TemplateFound,
     TemplateNone,
     InvalidBytes,
+    EncodingLabel,
+    WithByteOrderMark,
     EarlierTemplates,
     CrLineEnds,
     UnreadBytes,
@@ -91,8 +107,8 @@ enum class Text {
     Count
 };
 
-// The text in the language in use, "%1", "%2" and "%3" in it replaced by
-// `args` in turn.
+// The text in the language in use, "%1" to "%4" in it replaced by `args`
+// in turn.
 std::string Say(Text text, std::initializer_list<std::string_view> args = {});
 
 // The help of --help.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/TextEncoding.h"
+
 #include "Commands.h"
 #include "Texts.h"
 
@@ -28,6 +30,14 @@ int Run(int argc, char** argv) {
     bool romaji = false;
     bool options = true;
     std::optional<std::string> name;
+    std::optional<TextEncoding> encoding;
+    const auto takeEncoding = [&encoding](std::string_view value) {
+        TextEncoding parsed;
+        if (!text_encoding::Parse(value, parsed)) {
+            throw UsageError(Say(Text::UnknownEncoding, {value}));
+        }
+        encoding = parsed;
+    };
     bmemo::Arguments words;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -52,6 +62,13 @@ int Run(int argc, char** argv) {
             name = argv[++i];
         } else if (options && arg.starts_with("--name=")) {
             name = arg.substr(7);
+        } else if (options && arg == "--encoding") {
+            if (i + 1 == argc) {
+                throw UsageError(Say(Text::OptionNeedsValue, {arg}));
+            }
+            takeEncoding(argv[++i]);
+        } else if (options && arg.starts_with("--encoding=")) {
+            takeEncoding(arg.substr(11));
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             throw UsageError(Say(Text::UnknownOption, {arg}));
         } else {
@@ -77,9 +94,13 @@ int Run(int argc, char** argv) {
             if (romaji && !command.romaji) {
                 throw UsageError(Say(Text::RomajiOnlyForFind));
             }
+            if (encoding && !command.encoding) {
+                throw UsageError(Say(Text::EncodingOnlyForSetAndResave));
+            }
             bmemo::Context context{bmemo::TerminalText(raw),     std::cin, std::cout, std::cerr,
                                    name.value_or(std::string()), romaji};
             context.loose = loose;
+            context.encoding = encoding;
             command.run(context, words);
             return context.status;
         }
