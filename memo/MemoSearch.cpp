@@ -72,10 +72,15 @@ class ExactMatcher {
 MemoSearcher::MemoSearcher(std::string_view text, TextEncoding encoding)
     : needle(text),
       utf8(encoding == TextEncoding::Utf8),
+      // Bytes that begin inside a UTF-8 character begin no occurrence.
+      none(utf8 && !text.empty() && (static_cast<unsigned char>(text[0]) & 0xC0) == 0x80),
       scratch(text.size() + search_scan::kChunk - 1, '\0') {}
 
 std::size_t MemoSearcher::Next(std::string_view hay, std::size_t from, std::size_t known,
                                std::size_t split) const {
+    if (none) {
+        return npos;
+    }
     return search_scan::Next(ExactMatcher(needle, utf8), hay, from, known, split, scratch.data(),
                              steps)
         .offset;

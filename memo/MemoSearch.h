@@ -52,6 +52,7 @@ class MemoSearcher {
 
     std::string needle;
     bool utf8;
+    bool none;                    // the text can occur nowhere
     mutable std::string scratch;  // a copy of the end of a short text
     mutable std::size_t steps = 0;
 };

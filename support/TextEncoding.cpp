@@ -239,6 +239,17 @@ Detected Detect(std::string_view head, bool wholeFile) {
     if (head.starts_with(kUtf8Bom)) {
         return {TextEncoding::Utf8, true};
     }
+    // A CR that does not end a line is dropped on reading: the text is
+    // judged as read.
+    std::string read;
+    if (head.find('\r') != std::string_view::npos) {
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            if (head[i] != '\r' || (i + 1 < head.size() && head[i + 1] == '\n')) {
+                read += head[i];
+            }
+        }
+        head = read;
+    }
     const auto* s = reinterpret_cast<const unsigned char*>(head.data());
     const std::size_t n = head.size();
     bool multiByte = false;

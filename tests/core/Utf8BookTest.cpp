@@ -71,6 +71,11 @@ TEST_F(Utf8Book, ReadsEachEncodingAndSavesItBackByteForByte) {
         data.SaveToFile(copy);
         EXPECT_EQ(ReadBytes(copy), c.bytes);
     }
+    // A CR that ends no line is dropped on reading: the text as read is
+    // judged, so that the book reads back as it was read.
+    Load("\xE3\r\x81\x82\r\n\r\n");
+    EXPECT_EQ(data.Encoding(), TextEncoding::Utf8);
+    EXPECT_EQ(data.HeadwordAt(0), "あ");
 }
 
 TEST_F(Utf8Book, TextsAndOrderAreTheSameInEitherEncoding) {
@@ -162,6 +167,8 @@ TEST(Utf8Search, AgreesWithAPlainFind) {
         ASSERT_EQ(FindOccurrences(hay, needle, TextEncoding::Utf8), plain)
             << hay << " / " << needle;
     }
+    // Bytes from inside a character (bmemo --raw passes any) find nothing.
+    EXPECT_EQ(FindOccurrences("ああ", "\x81\x82", TextEncoding::Utf8), std::vector<std::size_t>{});
 }
 
 TEST(TextEncodingNames, ParseAndName) {
