@@ -128,6 +128,9 @@ class TBroltMemoAppForm : public QMainWindow {
     void actUndoExecute();
     void actRedoExecute();
     void EditMemoWithDialog(bool addNew);
+    // The edit dialog's offer taken: the book converted to UTF-8 (undoable),
+    // or told why it cannot be; true when it is UTF-8 now.
+    bool ConvertToUtf8();
     void actDelMemoExecute();
     void EditTemplateItemClick();
     void actFindExecute();

@@ -323,8 +323,9 @@ void TBroltMemoAppForm::BuildToolBar() {
     });
     connect(tbtnHitsOnly, &QToolButton::toggled, browser, &MemoBrowser::SetHitsOnly);
     connect(browser, &MemoBrowser::HitsChanged, edtSearch, &SearchField::SetSearchInForce);
-    connect(browser, &MemoBrowser::SearchReplaced, edtSearch,
-            [this](const std::string& text) { edtSearch->ShowSearch(MemoToQString(text), text); });
+    connect(browser, &MemoBrowser::SearchReplaced, edtSearch, [this](const std::string& text) {
+        edtSearch->ShowSearch(MemoToQString(text, memoDoc.Data().Encoding()), text);
+    });
 
     // Ctrl+K from anywhere in the window, "/" from the list; the tool bar
     // shows, as nobody types into a field they cannot see.

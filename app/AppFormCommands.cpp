@@ -20,6 +20,7 @@
 #include "dialogs/BmDEdit.h"
 #include "dialogs/BmDFind.h"
 #include "dialogs/BmDSttng.h"
+#include "document/BmCmdConvert.h"
 #include "support/Collation.h"
 #include "support/SelectedString.h"
 #include "ui/CenterOverForm.h"
@@ -99,15 +100,40 @@ void TBroltMemoAppForm::actRedoExecute() {
     browser->ShowBook(false);
 }
 
+bool TBroltMemoAppForm::ConvertToUtf8() {
+    try {
+        memoDoc.SubmitConvert(TextEncoding::Utf8);
+    } catch (const book_unconvertible& e) {
+        ShowMessageText(UnconvertibleText(e), MB_ICONEXCLAMATION);
+        return false;
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return false;
+    }
+    // The search in force, in the book's new encoding.
+    browser->RerunSearch();
+    return true;
+}
+
 void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
     TEditMemoDlg dialog(this, false, &memoDoc);
+    dialog.SetConvertToUtf8([this] { return ConvertToUtf8(); });
+    const TextEncoding encoding = memoDoc.Data().Encoding();
     std::string oldHeadword;
     if (!addNew) {
         oldHeadword = memoDoc.Data().HeadwordAt(static_cast<std::size_t>(browser->SelectedRow()));
         dialog.SetEntryWord(oldHeadword);
     }
     center_over_form(this, &dialog);
-    if (dialog.exec() != QDialog::Accepted) {
+    const int result = dialog.exec();
+    if (memoDoc.Data().Encoding() != encoding) {
+        // Converted in the dialog: the memo edited has its headword in the new encoding.
+        std::string converted;
+        text_encoding::Convert(oldHeadword, encoding, memoDoc.Data().Encoding(), converted);
+        oldHeadword.swap(converted);
+        browser->ShowBook(false);
+    }
+    if (result != QDialog::Accepted) {
         return;
     }
     try {
@@ -140,6 +166,7 @@ void TBroltMemoAppForm::actDelMemoExecute() {
 
 void TBroltMemoAppForm::EditTemplateItemClick() {
     TEditMemoDlg dialog(this, true, &memoDoc);
+    dialog.SetConvertToUtf8([this] { return ConvertToUtf8(); });
     center_over_form(this, &dialog);
     if (dialog.exec() == QDialog::Accepted) {
         try {
@@ -151,7 +178,7 @@ void TBroltMemoAppForm::EditTemplateItemClick() {
 }
 
 void TBroltMemoAppForm::actFindExecute() {
-    TFindDlg dialog(this);
+    TFindDlg dialog(this, memoDoc.Data().Encoding());
     dialog.SetSwitches(searchSwitches, Act(Command::RomajiMatch)->isEnabled(),
                        Act(Command::RomajiMatch)->toolTip());
     center_over_form(this, &dialog);
@@ -167,16 +194,18 @@ void TBroltMemoAppForm::actFindExecute() {
 }
 
 void TBroltMemoAppForm::actOpenStrExecute() {
+    const TextEncoding encoding = memoDoc.Data().Encoding();
     std::string selection;
     cp932::Unencodable bad;
-    if (!QStringToMemo(browser->SelectedText(), selection, &bad)) {
-        // Only bytes of the memo that were not CP932 to begin with.
+    if (!QStringToMemo(browser->SelectedText(), encoding, selection, &bad)) {
+        // Only bytes of the memo that were not valid in its encoding to begin with.
         ShowMessageText(
             QString("開けない文字が含まれています: %1").arg(DescribeCharacter(bad.character)),
             MB_ICONEXCLAMATION);
         return;
     }
-    const QString target = DesktopTarget(MemoToQString(SelectedStringToOpen(selection)));
+    const QString target =
+        DesktopTarget(MemoToQString(SelectedStringToOpen(selection, encoding), encoding));
     QString error;
     if (!Seam().ShellOpen(this, target, &error)) {
         // The opener's own words go beneath, as the system's reason.
@@ -194,6 +223,7 @@ void TBroltMemoAppForm::SettingItemClick() {
     dialog.chkOpenLastFile->setChecked(ReadOpenLastFile());
     dialog.chkSaveAlways->setChecked(ReadSaveAlways());
     dialog.chkNumericOrder->setChecked(NumericOrdering());
+    dialog.SetNewBookEncoding(ReadNewBookEncoding());
     center_over_form(this, &dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return;
@@ -206,6 +236,7 @@ void TBroltMemoAppForm::SettingItemClick() {
         WriteOperationOptions(dialog.chkOpenLastFile->isChecked(),
                               dialog.chkSaveAlways->isChecked());
         WriteNumericOrder(byValue);
+        WriteNewBookEncoding(dialog.NewBookEncoding());
         ApplyFonts();
     } catch (const IniFile::Error& e) {
         ShowException(e);  // the settings hold for this run all the same

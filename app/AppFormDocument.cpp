@@ -12,6 +12,7 @@
 #include "app/DocumentFlow.h"
 #include "app/MemoBrowser.h"
 #include "app/RecentUsedFilesMenu.h"
+#include "app/SearchField.h"
 #include "app/StatusPanels.h"
 #include "app/WindowPlacement.h"
 #include "support/Collation.h"
@@ -61,8 +62,12 @@ void TBroltMemoAppForm::UpdateTitle() {
 }
 
 void TBroltMemoAppForm::UpdateFileState() {
-    statusPanels->ShowFileState(
-        {memoDoc.ReadOnly(), memoDoc.GetModified(), flow->Notice(), flow->NoticeReason()});
+    statusPanels->ShowFileState({memoDoc.ReadOnly(), memoDoc.GetModified(), flow->Notice(),
+                                 flow->NoticeReason(), memoDoc.Data().Encoding()});
+    // The search field checks its text against what the book can hold.
+    if (edtSearch) {
+        edtSearch->SetEncoding(memoDoc.Data().Encoding());
+    }
 }
 
 void TBroltMemoAppForm::BookOpened(bool) {

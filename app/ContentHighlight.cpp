@@ -7,10 +7,10 @@
 
 #include "memo/MemoFormat.h"
 #include "memo/MemoSearch.h"
-#include "support/Cp932.h"
 
 std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_view text,
-                                        const MatchRule& rule, std::size_t limit) {
+                                        const MatchRule& rule, TextEncoding encoding,
+                                        std::size_t limit) {
     std::vector<TextRange> ranges;
     if (text.empty()) {
         return ranges;
@@ -18,13 +18,14 @@ std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_vi
     // The view shows the content with LF line breaks; the text holds no
     // line break, so it occurs there just as in the stored bytes.
     const std::string shown = memo_format::ContentWithLf(content);
-    const std::vector<MatchSpan> spans = FindMatches(shown, text, rule);
+    const std::vector<MatchSpan> spans = FindMatches(shown, text, rule, encoding);
     // Each occurrence and each stretch between two begins and ends on a
     // character boundary, so decoding piece by piece counts what decoding
-    // the whole would (bytes that are not CP932 included).
+    // the whole would (bytes not valid in the encoding included).
     std::u16string decoded;
     auto length = [&](std::size_t from, std::size_t to) {
-        cp932::DecodeInto(std::string_view(shown).substr(from, to - from), decoded);
+        text_encoding::DecodeInto(encoding, std::string_view(shown).substr(from, to - from),
+                                  decoded);
         return static_cast<int>(decoded.size());
     };
     std::size_t from = 0;
@@ -43,12 +44,13 @@ std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_vi
 }
 
 void HighlightOccurrences(QPlainTextEdit* view, std::string_view content, std::string_view text,
-                          const MatchRule& rule, bool scroll) {
+                          const MatchRule& rule, TextEncoding encoding, bool scroll) {
     QList<QTextEdit::ExtraSelection> marks;
     QTextCharFormat format;
     format.setBackground(QColor(0xFF, 0xE0, 0x40));
     format.setForeground(Qt::black);
-    const std::vector<TextRange> ranges = OccurrenceRanges(content, text, rule, kMaxHighlights);
+    const std::vector<TextRange> ranges =
+        OccurrenceRanges(content, text, rule, encoding, kMaxHighlights);
     for (const TextRange& range : ranges) {
         QTextCursor cursor(view->document());
         cursor.setPosition(range.start);

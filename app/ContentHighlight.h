@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memo/MatchMode.h"
+#include "support/TextEncoding.h"
 
 class QPlainTextEdit;
 
@@ -21,16 +22,17 @@ struct TextRange {
     bool operator==(const TextRange&) const = default;
 };
 
-// Where `text` occurs by `rule` in `content` (CP932 as stored, line breaks
-// LF or CR LF), as positions in the view's text, left to right; at most
-// `limit`.
+// Where `text` occurs by `rule` in `content` (both as stored, in
+// `encoding`; line breaks LF or CR LF), as positions in the view's text,
+// left to right; at most `limit`.
 std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_view text,
-                                        const MatchRule& rule, std::size_t limit);
+                                        const MatchRule& rule, TextEncoding encoding,
+                                        std::size_t limit);
 
 // Marks the occurrences in `view`, which shows `content`; clears the marks
 // for an empty text. With `scroll` the first occurrence is brought into view.
 void HighlightOccurrences(QPlainTextEdit* view, std::string_view content, std::string_view text,
-                          const MatchRule& rule, bool scroll);
+                          const MatchRule& rule, TextEncoding encoding, bool scroll);
 
 // The most occurrences marked: a memo of one character repeated would
 // otherwise make every repaint walk a hundred thousand marks.

@@ -10,9 +10,11 @@
 #include "app/DiskWatch.h"
 #include "app/MergeTexts.h"
 #include "app/RecentUsedFilesMenu.h"
+#include "document/BmCmdConvert.h"
 #include "memo/SafeSave.h"
 #include "support/FileError.h"
 #include "support/PathString.h"
+#include "ui/MemoText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathName.h"
 #include "ui/Settings.h"
@@ -35,7 +37,9 @@ QString OddFileText(const MemoLoadReport& report) {
         text += QString("NUL バイト: %1 個\n").arg(report.nulBytes);
     }
     if (report.invalidBytes > 0) {
-        text += QString("Shift-JIS として正しくないバイト: %1 個\n").arg(report.invalidBytes);
+        text += QString("%1 として正しくないバイト: %2 個\n")
+                    .arg(QString::fromLatin1(text_encoding::Name(report.encoding)))
+                    .arg(report.invalidBytes);
     }
     if (report.nulBytes > 0 || report.invalidBytes > 0) {
         text += "保存すると、これらのバイトは読み込んだとおりに書き戻されます。\n";
@@ -111,7 +115,7 @@ DocumentFlow::DocumentFlow(QWidget* parentWidget, BroltMemoDoc& doc, RecentUsedF
 DocumentFlow::~DocumentFlow() = default;
 
 void DocumentFlow::New() {
-    document.MakeNew();
+    document.MakeNew(ReadNewBookEncoding());
     SetNotice(DiskNotice::None);
     watch->Follow({});
     emit FileNameChanged();
@@ -199,7 +203,7 @@ SaveResult DocumentFlow::Save(bool useCurrentName) {
         if (!path.empty()) {
             saveDialogName = FromPath(path);
         }
-        const QString chosen = Seam().GetSaveFileName(parent, saveDialogName, kBookFileFilter);
+        const QString chosen = AskSaveName(saveDialogName);
         if (chosen.isEmpty()) {
             return SaveResult::Cancelled;
         }
@@ -217,6 +221,14 @@ SaveResult DocumentFlow::Save(bool useCurrentName) {
         }
         Saved(path);
         return SaveResult::Saved;
+    } catch (const book_encoding_differs& e) {
+        // A merge would mix two encodings: another name takes the book as it is.
+        if (ShowMessageText(
+                EncodingsDifferQuestion(ShownName(document.FileName()), e.ours(), e.theirs()),
+                MB_YESNO | MB_ICONQUESTION, FromPath(document.FileName())) == IDYES) {
+            return Save(false);
+        }
+        return SaveResult::Failed;
     } catch (const book_mounted& e) {
         // The name cannot take a new file (a bind mount): another name can.
         const QString question = FailureText(e) + "\n\n別の名前で保存しますか？";
@@ -253,16 +265,17 @@ SaveResult DocumentFlow::SaveOwnFile(bool nameChosen) {
                     emit Said(MergedText(ShownName(path)));
                 } else {
                     ShowMessageText(MergedText(ShownName(path)), MB_ICONINFORMATION,
-                                    MergedDetails(outcome.merge, ConflictChoice::KeepBoth));
+                                    MergedDetails(outcome.merge, ConflictChoice::KeepBoth,
+                                                  document.Data().Encoding()));
                 }
                 return SaveResult::Saved;
             case BroltMemoDoc::SaveStatus::Conflicts: {
                 // Keeping both is the default: Enter loses nobody's text.
-                const int answer =
-                    ShowChoice(ConflictQuestion(ShownName(path), outcome.merge),
-                               ConflictQuestionDetails(outcome.merge), ConflictAnswerLabels(),
-                               static_cast<int>(ConflictAnswer::KeepBoth),
-                               static_cast<int>(ConflictAnswer::DontSave));
+                const int answer = ShowChoice(
+                    ConflictQuestion(ShownName(path), outcome.merge, document.Data().Encoding()),
+                    ConflictQuestionDetails(outcome.merge, document.Data().Encoding()),
+                    ConflictAnswerLabels(), static_cast<int>(ConflictAnswer::KeepBoth),
+                    static_cast<int>(ConflictAnswer::DontSave));
                 choice = ChoiceOf(static_cast<ConflictAnswer>(answer));
                 if (!choice) {
                     return SaveResult::Cancelled;
@@ -287,12 +300,37 @@ SaveResult DocumentFlow::SaveGoneFile(bool ask) {
         return SaveResult::Cancelled;
     }
     // The old name is offered first: saving there puts the book back.
-    const QString chosen = Seam().GetSaveFileName(parent, FromPath(old), kBookFileFilter);
+    const QString chosen = AskSaveName(FromPath(old));
     if (chosen.isEmpty()) {
         return SaveResult::Cancelled;
     }
     saveDialogName = chosen;
     return SaveUnder(ToPath(chosen));
+}
+
+QString DocumentFlow::AskSaveName(const QString& preset) {
+    const TextEncoding encoding = document.Data().Encoding();
+    int filter = static_cast<int>(encoding);
+    const QString chosen = Seam().GetSaveFileName(parent, preset, kSaveFileFilter, &filter);
+    if (chosen.isEmpty()) {
+        return {};
+    }
+    // Filters 0 and 1 are the encodings; all names keep the book's.
+    const TextEncoding wanted = filter == 0   ? TextEncoding::Cp932
+                                : filter == 1 ? TextEncoding::Utf8
+                                              : encoding;
+    if (wanted != encoding) {
+        // An undoable change of its own, as an edit is: the save that follows
+        // writes the book in its new encoding.
+        try {
+            document.SubmitConvert(wanted);
+        } catch (const book_unconvertible& e) {
+            ShowMessageText(UnconvertibleText(e), MB_ICONEXCLAMATION,
+                            FromPath(document.FileName()));
+            return {};
+        }
+    }
+    return chosen;
 }
 
 SaveResult DocumentFlow::SaveUnder(const std::string& path) {

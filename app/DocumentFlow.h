@@ -32,6 +32,11 @@ class RecentUsedFilesMenu;
 // The open and save dialogs' filter: memo books are text files; all files
 // are all names, those without a dot too.
 inline constexpr char kBookFileFilter[] = "テキストファイル (*.txt)|*.txt|すべて (*)|*";
+// The save dialog's: a text file in each encoding (in the order of
+// TextEncoding), the book's shown first; choosing the other converts the
+// book before it is saved. All names keep the book's encoding.
+inline constexpr char kSaveFileFilter[] =
+    "Shift_JIS テキスト (*.txt)|*.txt|UTF-8 テキスト (*.txt)|*.txt|すべて (*)|*";
 
 enum class SaveResult {
     Saved,
@@ -145,6 +150,11 @@ class DocumentFlow : public QObject {
     SaveResult SaveGoneFile(bool ask);
     // Writes the book to `path`, which it takes as its name.
     SaveResult SaveUnder(const std::string& path);
+    // The save dialog, starting at `preset`: the name chosen (empty when
+    // cancelled), the book converted first when the user chose the other
+    // encoding. A book that cannot be converted is refused with a message
+    // and gives an empty name too.
+    QString AskSaveName(const QString& preset);
     // A save went through: the window and the recent files follow.
     void Saved(const std::string& path);
 

@@ -39,7 +39,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     const int row = StoreRow(index.row());
     switch (role) {
         case Qt::DisplayRole:
-            return MemoToQString(HeadwordAt(row));
+            return MemoToQString(HeadwordAt(row), store.Encoding());
         case Qt::DecorationRole:
             return IsHit(row) ? hitIcon : entryIcon;
         default:

@@ -34,7 +34,7 @@ class EntryListModel : public QAbstractListModel {
     void Reload();
     // Drops one row whose memo the store has just erased.
     void RemoveRow(int row);
-    // The row's headword as stored (CP932 bytes).
+    // The row's headword as stored (in the store's encoding).
     std::string_view HeadwordAt(int row) const;
     bool IsHit(int row) const;
     // The rows of the store the model has taken, shown or not.

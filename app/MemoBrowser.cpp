@@ -187,8 +187,10 @@ QString MemoBrowser::SelectedMemoText() const {
     if (row < 0) {
         return {};
     }
-    return WithLf(MemoToQString(model->HeadwordAt(row)) + '\n' +
-                  ContentToQString(document.Data().ContentAt(static_cast<std::size_t>(row))));
+    const TextEncoding encoding = document.Data().Encoding();
+    return WithLf(
+        MemoToQString(model->HeadwordAt(row), encoding) + '\n' +
+        ContentToQString(document.Data().ContentAt(static_cast<std::size_t>(row)), encoding));
 }
 
 QString MemoBrowser::SelectedText() const {
@@ -207,18 +209,27 @@ void MemoBrowser::ShowSelectedMemo() {
     if (!refilling) {
         const int row = SelectedRow();
         if (row >= 0) {
-            headword->SetText(MemoToQString(model->HeadwordAt(row)));
+            const TextEncoding encoding = document.Data().Encoding();
+            headword->SetText(MemoToQString(model->HeadwordAt(row), encoding));
             shownContent = document.Data().ContentAt(static_cast<std::size_t>(row));
-            content->setPlainText(ContentToQString(shownContent));
+            content->setPlainText(ContentToQString(shownContent, encoding));
         } else {
             headword->SetText(QString());
             shownContent.clear();
             content->clear();
         }
-        HighlightOccurrences(content, shownContent, search.Text(), search.Rule(), true);
+        Highlight();
     }
     content->setEnabled(SelectedRow() >= 0);
     emit SelectionChanged();
+}
+
+void MemoBrowser::Highlight() {
+    // A search text the book's encoding could not hold is in no memo of it.
+    const TextEncoding encoding = document.Data().Encoding();
+    const std::string_view text =
+        search.Encoding() == encoding ? std::string_view(search.Text()) : std::string_view();
+    HighlightOccurrences(content, shownContent, text, search.Rule(), encoding, true);
 }
 
 void MemoBrowser::TellPosition() {
@@ -258,7 +269,7 @@ void MemoBrowser::MarkHits(bool selectFirst, bool keepWithoutHits) {
             list->selectionModel()->clearSelection();
         }
     }
-    HighlightOccurrences(content, shownContent, search.Text(), search.Rule(), true);
+    Highlight();
     emit HitsChanged(search.Text(), static_cast<int>(search.Count()));
 }
 

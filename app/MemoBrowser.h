@@ -63,7 +63,7 @@ class MemoBrowser : public QWidget {
 
     // ---- The search in force ----
     const SearchHits& Hits() const { return search; }
-    // Searches for `text` (CP932), marks the hits and selects the first;
+    // Searches for `text` (in the book's encoding), marks the hits and selects the first;
     // returns how many hit.
     int Find(std::string text);
     // Searches again for the text in force (after a change of the book).
@@ -124,6 +124,8 @@ class MemoBrowser : public QWidget {
     void Reselect(int kept);
     void TypedSearchFound(SearchHits::Found&& found);
     void TellPosition();
+    // Marks the search text in the memo shown.
+    void Highlight();
 
     const BroltMemoDoc& document;
     SearchHits search;

@@ -10,8 +10,8 @@ constexpr int kListedConflicts = 15;
 // A headword is shown up to this many characters.
 constexpr int kShownHeadword = 40;
 
-QString Quoted(std::string_view headword) {
-    QString text = MemoToQString(headword);
+QString Quoted(std::string_view headword, TextEncoding encoding) {
+    QString text = MemoToQString(headword, encoding);
     if (text.size() > kShownHeadword) {
         text = text.left(kShownHeadword - 1) + u'…';
     }
@@ -37,8 +37,8 @@ QString KindText(MergeConflict::Kind kind) {
 }
 
 // "・「りんご」（両方で変更）"
-QString ConflictHead(const MergeConflict& conflict) {
-    QString what = Quoted(conflict.headword);
+QString ConflictHead(const MergeConflict& conflict, TextEncoding encoding) {
+    QString what = Quoted(conflict.headword, encoding);
     if (conflict.kind == MergeConflict::Kind::Template) {
         what = "テンプレート" + what;
     } else if (conflict.kind == MergeConflict::Kind::UnreadTail) {
@@ -48,7 +48,7 @@ QString ConflictHead(const MergeConflict& conflict) {
 }
 
 // What became of a conflict under `choice`.
-QString Outcome(const MergeConflict& conflict, ConflictChoice choice) {
+QString Outcome(const MergeConflict& conflict, ConflictChoice choice, TextEncoding encoding) {
     using Kind = MergeConflict::Kind;
     const QString ours = "こちらの版を残しました";
     const QString theirs = "ディスク上の版を残しました";
@@ -58,7 +58,8 @@ QString Outcome(const MergeConflict& conflict, ConflictChoice choice) {
         case Kind::BothAdded:
             if (choice == ConflictChoice::KeepBoth) {
                 return QString("こちらの版を%1に、ディスク上の版を%2に残しました")
-                    .arg(Quoted(conflict.headword), Quoted(conflict.theirsHeadword));
+                    .arg(Quoted(conflict.headword, encoding),
+                         Quoted(conflict.theirsHeadword, encoding));
             }
             return choice == ConflictChoice::KeepOurs ? ours : theirs;
         case Kind::OursChangedTheirsDeleted:
@@ -68,7 +69,7 @@ QString Outcome(const MergeConflict& conflict, ConflictChoice choice) {
         case Kind::Template:
             if (choice == ConflictChoice::KeepBoth) {
                 return QString("こちらの版をテンプレートに、ディスク上の版をメモ%1に残しました")
-                    .arg(Quoted(conflict.theirsHeadword));
+                    .arg(Quoted(conflict.theirsHeadword, encoding));
             }
             return choice == ConflictChoice::KeepOurs ? ours : theirs;
         case Kind::UnreadTail:
@@ -82,13 +83,15 @@ QString Outcome(const MergeConflict& conflict, ConflictChoice choice) {
 }
 
 // One line per conflict, at most kListedConflicts of them.
-QString ConflictList(const MergeReport& report, const ConflictChoice* choice) {
+QString ConflictList(const MergeReport& report, const ConflictChoice* choice,
+                     TextEncoding encoding) {
     QStringList lines;
     const int count = static_cast<int>(report.conflicts.size());
     for (int i = 0; i < count && i < kListedConflicts; ++i) {
         const MergeConflict& conflict = report.conflicts[static_cast<std::size_t>(i)];
-        lines << (choice ? ConflictHead(conflict) + ": " + Outcome(conflict, *choice)
-                         : ConflictHead(conflict));
+        lines << (choice ? ConflictHead(conflict, encoding) + ": " +
+                               Outcome(conflict, *choice, encoding)
+                         : ConflictHead(conflict, encoding));
     }
     if (count > kListedConflicts) {
         lines << QString("ほか %1 件").arg(count - kListedConflicts);
@@ -116,15 +119,16 @@ std::optional<ConflictChoice> ChoiceOf(ConflictAnswer answer) {
     return std::nullopt;
 }
 
-QString ConflictQuestion(const QString& fileName, const MergeReport& report) {
+QString ConflictQuestion(const QString& fileName, const MergeReport& report,
+                         TextEncoding encoding) {
     return QString(
                "「%1」は、ほかのプログラムによってディスク上で変更されました。次のメモは、"
                "このウィンドウ（こちら）とディスク上とで違う変更を受けています。\n\n%2\n\n"
                "どちらを残して保存しますか？")
-        .arg(fileName, ConflictList(report, nullptr));
+        .arg(fileName, ConflictList(report, nullptr, encoding));
 }
 
-QString ConflictQuestionDetails(const MergeReport& report) {
+QString ConflictQuestionDetails(const MergeReport& report, TextEncoding encoding) {
     QString text =
         "両方残す: こちらの版を元の見出し語に、ディスク上の版を番号を付けた見出し語に"
         "残します。どちらの文章も失われません。\n"
@@ -146,7 +150,7 @@ QString ConflictQuestionDetails(const MergeReport& report) {
     }
     // Where each version goes when both are kept: no report follows the answer.
     ConflictChoice both = ConflictChoice::KeepBoth;
-    text += "\n\n両方残すと:\n" + ConflictList(report, &both);
+    text += "\n\n両方残すと:\n" + ConflictList(report, &both, encoding);
     return text;
 }
 
@@ -157,7 +161,7 @@ QString MergedText(const QString& fileName) {
         .arg(fileName);
 }
 
-QString MergedDetails(const MergeReport& report, ConflictChoice choice) {
+QString MergedDetails(const MergeReport& report, ConflictChoice choice, TextEncoding encoding) {
     QStringList lines;
     if (report.fromOurs > 0) {
         lines << QString("こちらの変更: %1 件").arg(report.fromOurs);
@@ -172,7 +176,21 @@ QString MergedDetails(const MergeReport& report, ConflictChoice choice) {
         if (!lines.isEmpty()) {
             lines << QString();
         }
-        lines << "両方で違う変更があったもの:" << ConflictList(report, &choice);
+        lines << "両方で違う変更があったもの:" << ConflictList(report, &choice, encoding);
     }
     return lines.join('\n');
+}
+
+QString EncodingsDifferQuestion(const QString& fileName, TextEncoding ours, TextEncoding theirs) {
+    const QString why =
+        ours != theirs
+            ? QString("ディスク上のブックの文字コードは %1、このウィンドウのブックは %2 です。")
+                  .arg(QString::fromLatin1(text_encoding::Name(theirs)),
+                       QString::fromLatin1(text_encoding::Name(ours)))
+            : QString("このウィンドウのブックは、読み込んだ後で文字コードを変換しています。");
+    return QString(
+               "「%1」は、ほかのプログラムによってディスク上で変更されました。\n%2"
+               "文字コードの違うブックは、まとめて保存できません。\n\n"
+               "別の名前で保存しますか？")
+        .arg(fileName, why);
 }

@@ -59,9 +59,9 @@ void SearchField::TextEdited() {
     }
 }
 
-bool SearchField::Check(std::string& cp932) {
+bool SearchField::Check(std::string& bytes) {
     cp932::Unencodable bad;
-    if (QStringToMemo(text(), cp932, &bad)) {
+    if (QStringToMemo(text(), encoding, bytes, &bad)) {
         if (refused) {
             refused = false;
             setPalette(QPalette());
@@ -70,7 +70,7 @@ bool SearchField::Check(std::string& cp932) {
         }
         return true;
     }
-    const QString why = TFindDlg::RefusalText(bad.character);
+    const QString why = TFindDlg::RefusalText(encoding, bad.character);
     if (!refused) {
         refused = true;
         QPalette red = palette();
@@ -93,13 +93,27 @@ void SearchField::SearchNow() {
     }
 }
 
-void SearchField::ShowSearch(const QString& shown, const std::string& cp932) {
+void SearchField::ShowSearch(const QString& shown, const std::string& bytes) {
     pause.stop();
     editedWhileComposing = false;
     setText(shown);
-    inForce = cp932;
+    inForce = bytes;
     std::string ignored;
     Check(ignored);
+}
+
+void SearchField::SetEncoding(TextEncoding bookEncoding) {
+    if (bookEncoding == encoding) {
+        return;
+    }
+    encoding = bookEncoding;
+    const bool was = refused;
+    std::string now;
+    // Refused before and fine now (the book was converted): searched after
+    // the pause, as if typed; a composition searches when it ends.
+    if (Check(now) && was && !composing && !text().isEmpty()) {
+        pause.start();
+    }
 }
 
 void SearchField::FocusForTyping() {

@@ -5,8 +5,9 @@
 // text is searched, and the Return that commits a conversion belongs to the
 // input method. Enter steps to the next hit (Shift+Enter to the previous),
 // or searches at once when the text is not yet the search in force; Esc
-// ends the search. A text that a memo cannot hold (CP932) turns the field
-// red and says why in its tool tip, without a box to close per keystroke.
+// ends the search. A text that a memo of the book cannot hold (in a
+// Shift-JIS book, an emoji) turns the field red and says why in its tool
+// tip, without a box to close per keystroke.
 // The text joins the find dialog's history when Enter is pressed or the
 // field is left. Its context menu holds the switches of how texts match, and
 // the empty field says which are on.
@@ -16,6 +17,8 @@
 #include <QTimer>
 
 #include <string>
+
+#include "support/TextEncoding.h"
 
 class SearchField : public QLineEdit {
     Q_OBJECT
@@ -30,7 +33,10 @@ class SearchField : public QLineEdit {
     void SetSearchInForce(const std::string& text) { inForce = text; }
     // Shows the text of a search made elsewhere (the find dialog, or none):
     // nothing is searched.
-    void ShowSearch(const QString& text, const std::string& cp932);
+    void ShowSearch(const QString& text, const std::string& bytes);
+    // The encoding of the book searched, in which the text is searched; a
+    // text that could not be searched before may be now, and is then.
+    void SetEncoding(TextEncoding bookEncoding);
     // Ctrl+K and "/": the field focused with its text selected.
     void FocusForTyping();
     // The switches its context menu offers below the editing commands.
@@ -42,13 +48,13 @@ class SearchField : public QLineEdit {
     bool Composing() const { return composing; }
     // A search waits for the end of the pause.
     bool SearchPending() const { return pause.isActive(); }
-    // The text cannot be searched: a character that CP932 cannot hold.
+    // The text cannot be searched: a character the book's encoding cannot hold.
     bool Refused() const { return refused; }
 
   signals:
     // The text was changed by typing: a search of the text before is stale.
     void Edited();
-    // Search for `text` (CP932); an empty text ends the search.
+    // Search for `text` (in the book's encoding); an empty text ends the search.
     void SearchRequested(const std::string& text);
     // The text typed cannot be searched, for the reason `why`.
     void Unsearchable(const QString& why);
@@ -65,7 +71,7 @@ class SearchField : public QLineEdit {
   private:
     void TextEdited();
     // Checks the text; false (and the field red) when it cannot be searched.
-    bool Check(std::string& cp932);
+    bool Check(std::string& bytes);
     void SearchNow();
     void Remember();
 
@@ -73,6 +79,7 @@ class SearchField : public QLineEdit {
     bool composing = false;
     bool editedWhileComposing = false;
     bool refused = false;
+    TextEncoding encoding = TextEncoding::Cp932;
     std::string inForce;
     QString hint;  // the tool tip while the text is fine
     QList<QAction*> switches;

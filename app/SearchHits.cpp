@@ -65,6 +65,7 @@ void Collect(const Book& book, const std::vector<std::size_t>& positions, Search
 bool SearchHits::Find(const MemoSnapshot& book, std::string findText, MatchRule findRule,
                       std::stop_token stop, Found& out) {
     out.text = std::move(findText);
+    out.encoding = book.Encoding();
     out.rule = std::move(findRule);
     std::vector<std::size_t> positions;
     if (!out.text.empty() && !book.FindMemoIndexes(out.text, positions, stop, out.rule)) {
@@ -76,13 +77,25 @@ bool SearchHits::Find(const MemoSnapshot& book, std::string findText, MatchRule 
 
 std::size_t SearchHits::Run(const BroltMemoData& store, std::string findText, MatchRule findRule) {
     text = std::move(findText);
+    encoding = store.Encoding();
     rule = std::move(findRule);
     return Rerun(store);
 }
 
 std::size_t SearchHits::Rerun(const BroltMemoData& store) {
+    bool searchable = true;
+    if (text.empty()) {
+        encoding = store.Encoding();
+    } else if (encoding != store.Encoding()) {
+        std::string converted;
+        searchable = text_encoding::Convert(text, encoding, store.Encoding(), converted);
+        if (searchable) {
+            text.swap(converted);
+            encoding = store.Encoding();
+        }
+    }
     std::vector<std::size_t> positions;
-    if (!text.empty()) {
+    if (!text.empty() && searchable) {
         store.FindMemoIndexes(text, positions, rule);
     }
     Found found;
@@ -97,6 +110,7 @@ std::size_t SearchHits::Rerun(const BroltMemoData& store) {
 
 void SearchHits::Adopt(Found& found) {
     text.swap(found.text);
+    std::swap(encoding, found.encoding);
     std::swap(rule, found.rule);
     words.swap(found.words);
     Changed();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memo/MatchMode.h"
+#include "support/TextEncoding.h"
 
 class BroltMemoData;
 class MemoSnapshot;
@@ -22,6 +23,7 @@ class SearchHits {
     // What one search found, made wherever it ran (Find).
     struct Found {
         std::string text;
+        TextEncoding encoding = TextEncoding::Cp932;  // of the text, the book's
         MatchRule rule;
         std::vector<std::string> words;  // the hit headwords, sorted bytewise
         std::vector<int> rows;           // their positions in the book searched, ascending
@@ -34,14 +36,20 @@ class SearchHits {
     static bool Find(const MemoSnapshot& book, std::string text, MatchRule rule,
                      std::stop_token stop, Found& out);
 
-    // The search text (CP932); empty when no search is in force.
+    // The search text; empty when no search is in force.
     const std::string& Text() const { return text; }
+    // The encoding of the text: that of the book searched last. A book of
+    // another encoding is searched for the same characters (Rerun).
+    TextEncoding Encoding() const { return encoding; }
     // How the text matches, for the search in force.
     const MatchRule& Rule() const { return rule; }
-    // Searches `store` for `findText` by `findRule` and keeps the hits;
-    // returns their number.
+    // Searches `store` for `findText` (in the store's encoding) by
+    // `findRule` and keeps the hits; returns their number.
     std::size_t Run(const BroltMemoData& store, std::string findText, MatchRule findRule = {});
-    // Searches again for the same text (after a change of the book).
+    // Searches again for the same text (after a change of the book). A book
+    // of another encoding (another book, or this one converted) is searched
+    // for the text in its encoding; a text it cannot hold hits nothing and
+    // keeps the encoding it was in.
     std::size_t Rerun(const BroltMemoData& store);
     // Takes a search made by Find on a snapshot of the store as it is now.
     // `found` is left with the hits it replaced, to be freed elsewhere: a
@@ -71,6 +79,7 @@ class SearchHits {
     void Changed();
 
     std::string text;
+    TextEncoding encoding = TextEncoding::Cp932;
     MatchRule rule;
     std::vector<std::string> words;
     std::uint64_t generation = 0;

@@ -33,6 +33,11 @@ StatusPanels::StatusPanels(QStatusBar* bar) {
     hits->setVisible(false);
     bar->addPermanentWidget(hits);
 
+    encoding = new QLabel(bar);
+    encoding->setObjectName("statusEncoding");
+    encoding->setToolTip("このブックの文字コード（保存するときもこの文字コードで書きます）");
+    bar->addPermanentWidget(encoding);
+
     position = new QLabel(bar);
     position->setObjectName("statusPanel1");
     position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -63,6 +68,7 @@ void StatusPanels::ShowFileState(const FileState& state) {
             state.diskReason);
     }
     gone->setVisible(state.disk == DiskNotice::Gone);
+    encoding->setText(QString::fromLatin1(text_encoding::Name(state.encoding)));
     fileState->setVisible(state.readOnly || state.modified || state.disk != DiskNotice::None);
 }
 

@@ -2,11 +2,13 @@
 
 // The status bar's permanent panels, right of the hints: the book's file
 // state (read-only, unsaved changes, what another program did to the file),
-// the position of the selection and the room for the size grip.
+// the book's encoding, the position of the selection and the room for the
+// size grip.
 
 #include <QString>
 
 #include "app/DocumentFlow.h"
+#include "support/TextEncoding.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -21,6 +23,7 @@ class StatusPanels {
         bool modified = false;
         DiskNotice disk = DiskNotice::None;
         QString diskReason;  // why the file could not be read (Unreadable)
+        TextEncoding encoding = TextEncoding::Cp932;
     };
 
     // Adds the panels to `bar`.
@@ -49,6 +52,7 @@ class StatusPanels {
     QLabel* unreadable;
     QLabel* gone;
     QLabel* hits;
+    QLabel* encoding;
     QLabel* position;
     QLabel* grip;
     int shownCount = 0;

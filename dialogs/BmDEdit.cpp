@@ -138,11 +138,13 @@ void TEditMemoDlg::FormShow() {
         text = document->TemplateContent();
     }
     text = memo_format::ContentWithLf(text);
-    shownHeadword = MemoToQString(headword);
+    const TextEncoding encoding = document->Data().Encoding();
+    shownHeadword = MemoToQString(headword, encoding);
     // Without its final line break: a line typed after the last one would
     // otherwise follow an empty line, which the file cannot hold.
     shownContent = MemoToQString(
-        std::string_view(text).substr(0, text.ends_with('\n') ? text.size() - 1 : text.size()));
+        std::string_view(text).substr(0, text.ends_with('\n') ? text.size() - 1 : text.size()),
+        encoding);
     loadedHeadword = std::move(headword);
     loadedContent = std::move(text);
     edtEntryWord->setText(shownHeadword);
@@ -182,29 +184,76 @@ void TEditMemoDlg::Refuse(const QString& text, QWidget* field) {
     field->setFocus();
 }
 
+TEditMemoDlg::Encoded TEditMemoDlg::Encode(const QString& text, std::string& out, QWidget* field) {
+    const TextEncoding encoding = document->Data().Encoding();
+    cp932::Unencodable bad;
+    if (QStringToMemo(text, encoding, out, &bad)) {
+        return Encoded::Ok;
+    }
+    auto showCharacter = [&] {
+        field->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(field)) {
+            SelectCharacter(line, bad);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+            SelectCharacter(plain, bad);
+        }
+    };
+    if (convertToUtf8 && Utf8WouldHold(encoding, bad.character)) {
+        // No keeps the dialog open, the character shown, as a refusal does.
+        const QString question =
+            CannotHoldText(encoding, bad.character) + "\nブックを UTF-8 に変換しますか？";
+        const QString details =
+            "UTF-8 のブックはどの文字も保存できます。変換は「元に戻す」で取り消せます。\n"
+            "保存すると UTF-8 で書き込まれ、Shift_JIS しか読めないプログラムでは"
+            "正しく読めなくなります。";
+        if (ShowMessageText(question, MB_YESNO | MB_ICONQUESTION, details) == IDYES &&
+            convertToUtf8()) {
+            BookConverted();
+            return Encoded::Converted;
+        }
+        showCharacter();
+        return Encoded::Refused;
+    }
+    Refuse(CannotHoldText(encoding, bad.character) +
+               "\nこの文字を削除するか、別の文字に置き換えてください。",
+           field);
+    showCharacter();
+    return Encoded::Refused;
+}
+
+void TEditMemoDlg::BookConverted() {
+    // Texts of a Shift-JIS book, which converts whole: each converts too.
+    for (std::string* text : {&entryWord, &loadedHeadword, &loadedContent}) {
+        std::string converted;
+        if (text_encoding::Convert(*text, TextEncoding::Cp932, TextEncoding::Utf8, converted)) {
+            text->swap(converted);
+        }
+    }
+}
+
 bool TEditMemoDlg::FormCloseQuery() {
-    // Text that CP932 cannot hold would be lost on the way to the memo book.
-    // A field left as it was shown keeps its bytes exactly: a round trip
-    // through Unicode would change a headword written with the other code of
-    // a twin character (which then looked taken) or turn undecodable bytes
-    // into a refusal.
+    // Text that the book's encoding cannot hold would be lost on the way to
+    // the memo book. A field left as it was shown keeps its bytes exactly: a
+    // round trip through Unicode would change a headword written with the
+    // other code of a twin character (which then looked taken) or turn
+    // undecodable bytes into a refusal.
     std::string headword = loadedHeadword;
     std::string text = loadedContent;
-    cp932::Unencodable bad;
-    const QString unusable =
-        "メモに保存できない文字が含まれています: %1\n"
-        "この文字を削除するか、別の文字に置き換えてください。";
-    if (edtEntryWord->text() != shownHeadword &&
-        !QStringToMemo(edtEntryWord->text(), headword, &bad)) {
-        Refuse(unusable.arg(DescribeCharacter(bad.character)), edtEntryWord);
-        SelectCharacter(edtEntryWord, bad);
-        return false;
+    Encoded encoded = Encoded::Ok;
+    if (edtEntryWord->text() != shownHeadword) {
+        encoded = Encode(edtEntryWord->text(), headword, edtEntryWord);
     }
     if (const QString shown = memoContent->toPlainText();
-        shown != shownContent && !QStringToMemo(shown, text, &bad)) {
-        Refuse(unusable.arg(DescribeCharacter(bad.character)), memoContent);
-        SelectCharacter(memoContent, bad);
-        return false;
+        encoded == Encoded::Ok && shown != shownContent) {
+        encoded = Encode(shown, text, memoContent);
+    }
+    switch (encoded) {
+        case Encoded::Ok:
+            break;
+        case Encoded::Refused:
+            return false;
+        case Encoded::Converted:
+            return FormCloseQuery();  // the same texts, in the book's new encoding
     }
 
     // Empty lines separate memos in the memo file: only the last line may be
@@ -221,7 +270,8 @@ bool TEditMemoDlg::FormCloseQuery() {
     // comes first in the file; the template's headword always may.
     if (!templateMode && !memo_format::WritableWith(document->Data(), headword, entryWord)) {
         Refuse(
-            QString::fromStdString(memo_format::UnwritableReason(headword, document->Data().Encoding())),
+            QString::fromStdString(
+                memo_format::UnwritableReason(headword, document->Data().Encoding())),
             fromContent ? static_cast<QWidget*>(memoContent) : static_cast<QWidget*>(edtEntryWord));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class BroltMemoDoc;
@@ -23,8 +24,14 @@ class TEditMemoDlg : public QDialog {
 
     // Before showing: the headword of the memo to edit (it must exist).
     void SetEntryWord(std::string headword) { entryWord = std::move(headword); }
+    // How the dialog has the book converted to UTF-8 when the user types a
+    // character its Shift-JIS cannot hold and accepts the offer to convert:
+    // true when the book is UTF-8 now (else the caller told why not).
+    // Without it the character is refused, as in a UTF-8 book U+001A is.
+    void SetConvertToUtf8(std::function<bool()> convert) { convertToUtf8 = std::move(convert); }
     // After OK: the headword and the content (lines joined by CR LF, the
-    // last one ended by LF), CP932. The dialog shows the content without its
+    // last one ended by LF), in the book's encoding (which may have changed
+    // while the dialog was open). The dialog shows the content without its
     // final line break.
     const std::string& GetEntryWord() const { return entryWord; }
     const std::string& GetContent() const { return content; }
@@ -46,6 +53,13 @@ class TEditMemoDlg : public QDialog {
     bool Edited() const;
     // A refusal: the message, then the focus on the field to mend.
     void Refuse(const QString& text, QWidget* field);
+    // A field's text in the book's encoding. A character it cannot hold is
+    // refused, or in a Shift-JIS book the conversion to UTF-8 is offered:
+    // Converted when the book was converted (nothing is in `out`).
+    enum class Encoded { Ok, Refused, Converted };
+    Encoded Encode(const QString& text, std::string& out, QWidget* field);
+    // The bytes the dialog keeps, after the book was converted to UTF-8.
+    void BookConverted();
 
     QLabel* lblEntryWord;
     QLineEdit* edtEntryWord;
@@ -56,6 +70,7 @@ class TEditMemoDlg : public QDialog {
 
     const BroltMemoDoc* document;
     bool templateMode;
+    std::function<bool()> convertToUtf8;
     std::string entryWord;
     std::string content;
     // What FormShow put into the fields, as bytes and as shown.

@@ -35,16 +35,23 @@ void TFindDlg::Remember(const QString& text) {
     history.append(text);
 }
 
-QString TFindDlg::RefusalText(char32_t character) {
+QString TFindDlg::RefusalText(TextEncoding encoding, char32_t character) {
+    if (Utf8WouldHold(encoding, character)) {
+        return CannotHoldText(encoding, character) +
+               "\nどのメモにも含まれないため、検索できません。"
+               "ブックを UTF-8 に変換すると使えます（「名前を付けて保存」で"
+               "「UTF-8 テキスト」を選ぶか、メモの編集でこの文字を入力します）。";
+    }
     return QString(
                "検索文字列に使えない文字が含まれています: %1\n"
                "この文字を削除するか、別の文字に置き換えてください。")
         .arg(DescribeCharacter(character));
 }
 
-TFindDlg::TFindDlg(QWidget* owner)
+TFindDlg::TFindDlg(QWidget* owner, TextEncoding bookEncoding)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint) {
+                         Qt::WindowCloseButtonHint),
+      encoding(bookEncoding) {
     setFont(DialogFont());
     setWindowTitle("検索");
 
@@ -120,10 +127,10 @@ void TFindDlg::done(int result) {
             cmbFindWord->setFocus();
             return;
         }
-        // A character CP932 cannot hold cannot be in any memo.
+        // A character the book's encoding cannot hold cannot be in any memo.
         cp932::Unencodable bad;
-        if (!QStringToMemo(text, findWord, &bad)) {
-            ShowMessageText(RefusalText(bad.character), MB_ICONINFORMATION);
+        if (!QStringToMemo(text, encoding, findWord, &bad)) {
+            ShowMessageText(RefusalText(encoding, bad.character), MB_ICONINFORMATION);
             cmbFindWord->setFocus();
             SelectCharacter(cmbFindWord->lineEdit(), bad);
             return;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/TextEncoding.h"
 #include "ui/Settings.h"
 
 class QCheckBox;
@@ -18,9 +19,10 @@ class TFindDlg : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TFindDlg(QWidget* owner);
+    // The search is in a book of `encoding`.
+    TFindDlg(QWidget* owner, TextEncoding encoding);
 
-    // After OK: the search string, CP932.
+    // After OK: the search string, in the book's encoding.
     const std::string& GetFindWord() const { return findWord; }
 
     // The switches of how the text matches, as shown and as left. Romaji
@@ -38,9 +40,10 @@ class TFindDlg : public QDialog {
     // Puts `text` at the newest end of the history (once): the tool bar's
     // search field records its searches here too.
     static void Remember(const QString& text);
-    // Why a search text cannot be used: it holds `character`, which CP932
-    // cannot hold (and so no memo can).
-    static QString RefusalText(char32_t character);
+    // Why a search text cannot be used in a book of `encoding`: it holds
+    // `character`, which the encoding cannot hold (and so no memo can); for
+    // a Shift-JIS book, that a book converted to UTF-8 could.
+    static QString RefusalText(TextEncoding encoding, char32_t character);
 
   private:
     QLabel* Label1;
@@ -50,4 +53,5 @@ class TFindDlg : public QDialog {
     QPushButton* btnOK;
     QPushButton* btnCancel;
     std::string findWord;
+    TextEncoding encoding;
 };

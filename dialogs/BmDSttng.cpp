@@ -21,7 +21,7 @@ TSettingDlg::TSettingDlg(QWidget* owner) : QDialog(owner), dlgFont(DialogFont())
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(DialogFont());
-    setFixedSize(381, 352);
+    setFixedSize(381, 404);
 
     auto* grpShow = new QGroupBox("フォント", this);
     grpShow->setGeometry(8, 8, 365, 153);
@@ -67,12 +67,27 @@ TSettingDlg::TSettingDlg(QWidget* owner) : QDialog(owner), dlgFont(DialogFont())
     chkNumericOrder->setObjectName("chkNumericOrder");
     chkNumericOrder->setGeometry(8, 20, 345, 20);
 
-    MakeOkCancelButtons(this, btnOK, btnCancel);
-    btnOK->setGeometry(188, 322, 88, 24);
-    btnCancel->setGeometry(284, 322, 88, 24);
+    auto* grpNew = new QGroupBox("新規", this);
+    grpNew->setGeometry(8, 322, 365, 47);
+    auto* label3 = new QLabel("新しいブックの文字コード(&E):", grpNew);
+    label3->setGeometry(8, 22, 190, 16);
+    cmbNewBookEncoding = new QComboBox(grpNew);
+    cmbNewBookEncoding->setObjectName("cmbNewBookEncoding");
+    cmbNewBookEncoding->setGeometry(200, 18, 156, 22);
+    // In the order of TextEncoding.
+    cmbNewBookEncoding->addItems(
+        {text_encoding::Name(TextEncoding::Cp932), text_encoding::Name(TextEncoding::Utf8)});
+    cmbNewBookEncoding->setToolTip(
+        "Shift_JIS: これまでのブックと同じ形式。絵文字や 𠮷 などは保存できません。\n"
+        "UTF-8: どの文字も保存できます。Linux のほかのプログラムもそのまま読めます。");
+    label3->setBuddy(cmbNewBookEncoding);
 
-    QWidget* order[] = {cmbFontItem,     btnEditFont, chkOpenLastFile, chkSaveAlways,
-                        chkNumericOrder, btnOK,       btnCancel};
+    MakeOkCancelButtons(this, btnOK, btnCancel);
+    btnOK->setGeometry(188, 374, 88, 24);
+    btnCancel->setGeometry(284, 374, 88, 24);
+
+    QWidget* order[] = {cmbFontItem,     btnEditFont,        chkOpenLastFile, chkSaveAlways,
+                        chkNumericOrder, cmbNewBookEncoding, btnOK,           btnCancel};
     for (std::size_t k = 0; k + 1 < std::size(order); ++k) {
         setTabOrder(order[k], order[k + 1]);
     }
@@ -82,6 +97,14 @@ TSettingDlg::TSettingDlg(QWidget* owner) : QDialog(owner), dlgFont(DialogFont())
     sampleSuffix = lblFontSample->text();
     connect(cmbFontItem, &QComboBox::currentIndexChanged, this, [this] { UpdateSample(); });
     connect(btnEditFont, &QPushButton::clicked, this, [this] { btnEditFontClick(); });
+}
+
+TextEncoding TSettingDlg::NewBookEncoding() const {
+    return cmbNewBookEncoding->currentIndex() == 1 ? TextEncoding::Utf8 : TextEncoding::Cp932;
+}
+
+void TSettingDlg::SetNewBookEncoding(TextEncoding encoding) {
+    cmbNewBookEncoding->setCurrentIndex(encoding == TextEncoding::Utf8 ? 1 : 0);
 }
 
 void TSettingDlg::SetFontDescriptor(int index, const QString& descriptor) {

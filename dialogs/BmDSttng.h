@@ -1,13 +1,16 @@
 #pragma once
 
 // The settings dialog: the fonts of the headword and the content, the two
-// operation options and the order of numbers in the list. It works on copies that the caller puts
+// operation options, the order of numbers in the list and the encoding of
+// new books. It works on copies that the caller puts
 // in before showing it and takes out after OK; it never touches the settings file.
 
 #include <QDialog>
 #include <QFont>
 #include <QString>
 #include <QStringList>
+
+#include "support/TextEncoding.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +25,9 @@ class TSettingDlg : public QDialog {
     // Index 0 is the headword font, 1 the content font ("face,points,bold,italic").
     QString GetFontDescriptor(int index) const { return fontDescriptors.value(index); }
     void SetFontDescriptor(int index, const QString& descriptor);
+    // The encoding a book made new (新規) gets.
+    TextEncoding NewBookEncoding() const;
+    void SetNewBookEncoding(TextEncoding encoding);
 
     QComboBox* cmbFontItem = nullptr;
     QPushButton* btnEditFont = nullptr;
@@ -29,6 +35,7 @@ class TSettingDlg : public QDialog {
     QCheckBox* chkOpenLastFile = nullptr;
     QCheckBox* chkSaveAlways = nullptr;
     QCheckBox* chkNumericOrder = nullptr;
+    QComboBox* cmbNewBookEncoding = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 

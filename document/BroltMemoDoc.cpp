@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "document/BmCmdConvert.h"
 #include "document/BmCmdDeleteMemo.h"
 #include "document/BmCmdSetMemo.h"
 #include "document/BmCmdSetTemplate.h"
@@ -17,6 +18,14 @@ namespace {
 constexpr int kSaveAttempts = 5;
 
 }  // namespace
+
+book_encoding_differs::book_encoding_differs(TextEncoding ours, TextEncoding theirs)
+    : std::runtime_error(std::string("the book on disk was changed by another program and is in ") +
+                         text_encoding::Name(theirs) + ", this one in " +
+                         text_encoding::Name(ours) +
+                         " since it was read: books of two encodings are not merged"),
+      ours_(ours),
+      theirs_(theirs) {}
 
 class BroltMemoDoc::Telling {
   public:
@@ -34,13 +43,15 @@ class BroltMemoDoc::Telling {
     const BroltMemoDoc& doc;
 };
 
-void BroltMemoDoc::MakeNew() {
+void BroltMemoDoc::MakeNew(TextEncoding encoding) {
     Telling telling(*this);
     data.Clear();
+    data.SetEncoding(encoding);
     fileName.clear();
     readOnly = false;
     diskVersion = {};
     carriedNotes.Clear();
+    carriedConversion = false;
     ResetState();
 }
 
@@ -74,6 +85,7 @@ void BroltMemoDoc::Adopt(const std::string& path, LoadedBook& book) {
     readOnly = IsReadOnlyBook(fileName);
     diskVersion = book.version;
     carriedNotes.Clear();
+    carriedConversion = false;
     ResetState();
 }
 
@@ -110,6 +122,14 @@ void BroltMemoDoc::NoteDone(MemoBaseNotes& notes) const {
     });
 }
 
+bool BroltMemoDoc::ConvertedSinceDisk() const {
+    bool converted = carriedConversion;
+    commands.ForEachDone([&converted](const CCommand& command) {
+        converted = converted || dynamic_cast<const BmCmdConvert*>(&command) != nullptr;
+    });
+    return converted;
+}
+
 MemoChanges BroltMemoDoc::ChangesSinceDisk() const {
     MemoBaseNotes notes = carriedNotes;
     NoteDone(notes);
@@ -124,9 +144,11 @@ void BroltMemoDoc::Save(const std::string& target, bool adoptPath) {
     // A copy under another name clears the history, but the book's own file
     // keeps its version: what the history replaced is carried on.
     MemoBaseNotes carried;
+    bool conversionCarried = false;
     if (!ownFile && !fileName.empty()) {
         carried = carriedNotes;
         NoteDone(carried);
+        conversionCarried = ConvertedSinceDisk();
     }
     std::error_code ec;
     const bool makeBackup = same && (!adoptPath || std::filesystem::exists(target, ec));
@@ -140,8 +162,10 @@ void BroltMemoDoc::Save(const std::string& target, bool adoptPath) {
         readOnly = IsReadOnlyBook(fileName);
         diskVersion = version;
         carriedNotes.Clear();
+        carriedConversion = false;
     } else {
         carriedNotes = std::move(carried);
+        carriedConversion = conversionCarried;
     }
 }
 
@@ -156,6 +180,7 @@ void BroltMemoDoc::Saved(const FileVersion& written) noexcept {
     ResetState();
     diskVersion = written;
     carriedNotes.Clear();
+    carriedConversion = false;
     readOnly = IsReadOnlyBook(fileName);
 }
 
@@ -196,6 +221,11 @@ BroltMemoDoc::SaveOutcome BroltMemoDoc::SaveOwnFileOnce(std::optional<ConflictCh
     // length of the merge; theirs becomes the result.
     BroltMemoData theirs;
     theirs.LoadFromFile(fileName);
+    // The changes since the base would be texts of one encoding, the base
+    // and theirs of another.
+    if (theirs.Encoding() != data.Encoding() || ConvertedSinceDisk()) {
+        throw book_encoding_differs(data.Encoding(), theirs.Encoding());
+    }
     const MemoChanges ours = ChangesSinceDisk();
     const MemoChanges theirChanges = DiffBooks(data, &ours, theirs);
     if (theirChanges.Empty()) {
@@ -231,6 +261,10 @@ void BroltMemoDoc::SubmitDeleteMemo(std::string_view headword) {
 
 void BroltMemoDoc::SubmitSetTemplate(std::string_view headword, std::string_view content) {
     SubmitCommand(std::make_unique<BmCmdSetTemplate>(this, headword, content));
+}
+
+void BroltMemoDoc::SubmitConvert(TextEncoding to, bool withByteOrderMark) {
+    SubmitCommand(std::make_unique<BmCmdConvert>(this, to, withByteOrderMark));
 }
 
 void BroltMemoDoc::SubmitCommand(std::unique_ptr<CCommand> command) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,20 @@
 #include "memo/BroltMemoData.h"
 #include "memo/MemoMerge.h"
 #include "support/FileVersion.h"
+
+// A save over the book's own file found there a version in another encoding
+// than the book's, or the book was converted since it was read or last
+// saved: a merge would mix texts of two encodings, so nothing was written.
+class book_encoding_differs : public std::runtime_error {
+  public:
+    book_encoding_differs(TextEncoding ours, TextEncoding theirs);
+    TextEncoding ours() const noexcept { return ours_; }
+    TextEncoding theirs() const noexcept { return theirs_; }
+
+  private:
+    TextEncoding ours_;
+    TextEncoding theirs_;
+};
 
 // The open memo book: the store, the file it belongs to, whether it changed
 // since it was made new, opened or saved, and the undo history of its changes.
@@ -33,7 +48,8 @@ class BroltMemoDoc {
     BroltMemoDoc(const BroltMemoDoc&) = delete;
     BroltMemoDoc& operator=(const BroltMemoDoc&) = delete;
 
-    void MakeNew();
+    // An empty, unnamed book in `encoding`.
+    void MakeNew(TextEncoding encoding = TextEncoding::Cp932);
     // Loads the file and takes its name; returns the duplicate count. On
     // failure nothing changes and the exception passes on.
     std::size_t Open(const std::string& path, MemoLoadReport* report = nullptr);
@@ -120,6 +136,10 @@ class BroltMemoDoc {
     //   apply only to the conflicts the user saw: when the disk changed again
     //   since `asked`, the outcome is Conflicts again. KeepBoth always
     //   applies. (bmemo passes KeepBoth.)
+    // - Another version is there and a merge would mix encodings (it is in
+    //   another encoding than the book, or the book was converted since it
+    //   was read or last saved): raises book_encoding_differs, writing
+    //   nothing; the book can be saved under another name.
     // After Saved and Merged the history is cleared and the document is not
     // modified, as after Save; the window reloads its list after Merged.
     // Refusals and failures raise as Save does, and change nothing: the
@@ -162,6 +182,9 @@ class BroltMemoDoc {
     void SubmitSetMemo(std::string_view headword, std::string_view content);
     void SubmitDeleteMemo(std::string_view headword);
     void SubmitSetTemplate(std::string_view headword, std::string_view content);
+    // Converts the book to `to` as an undoable change (BmCmdConvert); raises
+    // book_unconvertible, changing nothing, when a text cannot be held.
+    void SubmitConvert(TextEncoding to, bool withByteOrderMark = false);
     void SubmitCommand(std::unique_ptr<CCommand> command);
     void Undo();
     void Redo();
@@ -171,6 +194,9 @@ class BroltMemoDoc {
   private:
     // Notes what the done commands replaced, after `notes`' own.
     void NoteDone(MemoBaseNotes& notes) const;
+    // A done command converted the book: what the history replaced is in
+    // the encoding of its time, no base for a merge.
+    bool ConvertedSinceDisk() const;
     SaveOutcome SaveOwnFileOnce(std::optional<ConflictChoice> choice, const FileVersion* asked);
     // The book's own file now holds the store, in version `written`.
     void Saved(const FileVersion& written) noexcept;
@@ -192,6 +218,7 @@ class BroltMemoDoc {
     // What was replaced before a copy was saved under another name, which
     // cleared the history while the book's own file stayed as it was.
     MemoBaseNotes carriedNotes;
+    bool carriedConversion = false;  // the carried notes span a conversion
     std::function<void()> changed;
     mutable int tellDepth = 0;  // Telling objects alive
 };

@@ -68,6 +68,19 @@ void WriteNumericOrder(bool byValue) {
     GetIniFile().WriteBool("Operation", "NumericOrder", byValue);
 }
 
+TextEncoding ReadNewBookEncoding() {
+    TextEncoding encoding = TextEncoding::Cp932;
+    if (!text_encoding::Parse(GetIniFile().ReadString("Operation", "NewBookEncoding", ""),
+                              encoding)) {
+        return TextEncoding::Cp932;
+    }
+    return encoding;
+}
+
+void WriteNewBookEncoding(TextEncoding encoding) {
+    GetIniFile().WriteString("Operation", "NewBookEncoding", text_encoding::Name(encoding));
+}
+
 bool ReadOpenLastFile() {
     return GetIniFile().ReadBool("Operation", "OpenLastFile", false);
 }

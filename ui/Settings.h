@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/IniFile.h"
+#include "support/TextEncoding.h"
 
 // The settings file: created on first use and kept until the program ends.
 IniFile& GetIniFile();
@@ -28,6 +29,10 @@ void WriteOperationOptions(bool openLastFile, bool saveAlways);
 // "Operation"/"NumericOrder": runs of digits in headwords collate by value.
 bool ReadNumericOrder();
 void WriteNumericOrder(bool byValue);
+// "Operation"/"NewBookEncoding": the encoding of a book made new, by its name
+// ("Shift_JIS" or "UTF-8"); Shift-JIS when none or another is stored.
+TextEncoding ReadNewBookEncoding();
+void WriteNewBookEncoding(TextEncoding encoding);
 
 // "Search"/"Loose" and "Search"/"Romaji": the switches of how search texts
 // match (kana, width and case aside; read as romaji too).

@@ -149,10 +149,18 @@ class QtUiSeam : public UiSeam {
         return QFileDialog::getOpenFileName(parent, QString(), QString(), QtFileFilter(filter));
     }
 
-    QString GetSaveFileName(QWidget* parent, const QString& presetPath,
-                            const QString& filter) override {
+    QString GetSaveFileName(QWidget* parent, const QString& presetPath, const QString& filter,
+                            int* filterIndex) override {
+        const QString qtFilter = QtFileFilter(filter);
+        const QStringList names = qtFilter.split(";;");
+        QString selected = filterIndex ? names.value(*filterIndex) : QString();
         // Qt asks before overwriting and adds no extension of its own.
-        return QFileDialog::getSaveFileName(parent, QString(), presetPath, QtFileFilter(filter));
+        const QString chosen =
+            QFileDialog::getSaveFileName(parent, QString(), presetPath, qtFilter, &selected);
+        if (filterIndex && !chosen.isEmpty()) {
+            *filterIndex = static_cast<int>(names.indexOf(selected));
+        }
+        return chosen;
     }
 
     bool ChooseFont(QWidget* parent, QFont& font) override {

@@ -43,8 +43,10 @@ class UiSeam {
                        int escapeChoice) = 0;
     // Empty when the user cancels.
     virtual QString GetOpenFileName(QWidget* parent, const QString& filter) = 0;
+    // `filterIndex`, when given, selects the filter shown first (its index
+    // among the filter's names) and receives the one chosen.
     virtual QString GetSaveFileName(QWidget* parent, const QString& presetPath,
-                                    const QString& filter) = 0;
+                                    const QString& filter, int* filterIndex) = 0;
     // Starts at `font`; true when the user confirms, with `font` changed
     // only when the user changed the choice.
     virtual bool ChooseFont(QWidget* parent, QFont& font) = 0;

@@ -44,6 +44,17 @@ TEST(SelectedStringTest, TrimsTakesFirstLineAndPrefixesMailAddresses) {
     for (const Case& c : cases) {
         EXPECT_EQ(SelectedStringToOpen(c.selection), c.expected) << "selection: " << c.selection;
     }
+    // In UTF-8 no byte pairs up as in CP932: after あ (E3 81 82, whose last
+    // byte is a CP932 lead byte) the at sign is a character of its own.
+    const Case utf8[] = {
+        {" あ@example.jp\r\n", "mailto:あ@example.jp"},
+        {"🍓@example.jp", "mailto:🍓@example.jp"},
+        {"C:\\表\\a@b", "C:\\表\\a@b"},
+    };
+    for (const Case& c : utf8) {
+        EXPECT_EQ(SelectedStringToOpen(c.selection, TextEncoding::Utf8), c.expected)
+            << "selection: " << c.selection;
+    }
 }
 
 }  // namespace

@@ -406,20 +406,26 @@ TEST_F(AppFormTest, AllFilesInTheFileDialogsAreAllNamesThoseWithoutADotToo) {
     seam.saveNames = {""};
     w.findChild<QAction*>("SaveAsItem")->trigger();
     ASSERT_EQ(seam.filters.size(), 2);
-    for (const QString& filter : seam.filters) {
+    // The save dialog offers a text file in each encoding, then all names.
+    const QStringList texts[] = {{"テキストファイル (*.txt)"},
+                                 {"Shift_JIS テキスト (*.txt)", "UTF-8 テキスト (*.txt)"}};
+    for (int dialog = 0; dialog < 2; ++dialog) {
+        const QString& filter = seam.filters[dialog];
         SCOPED_TRACE(filter.toStdString());
         // Qt takes the patterns in the parentheses of each name.
         const QStringList qtFilters = QtFileFilter(filter).split(";;");
-        ASSERT_EQ(qtFilters.size(), 2);
+        ASSERT_EQ(qtFilters.size(), texts[dialog].size() + 1);
         auto patterns = [](const QString& entry) {
             const qsizetype open = entry.lastIndexOf('(');
             return entry.mid(open + 1, entry.size() - open - 2).split(' ');
         };
-        EXPECT_EQ(qtFilters[0], "テキストファイル (*.txt)");
-        EXPECT_FALSE(QDir::match(patterns(qtFilters[0]), "README"));
-        EXPECT_TRUE(QDir::match(patterns(qtFilters[0]), "memo.txt"));
+        for (qsizetype k = 0; k < texts[dialog].size(); ++k) {
+            EXPECT_EQ(qtFilters[k], texts[dialog][k]);
+            EXPECT_FALSE(QDir::match(patterns(qtFilters[k]), "README"));
+            EXPECT_TRUE(QDir::match(patterns(qtFilters[k]), "memo.txt"));
+        }
         for (const char* name : {"README", "memo.txt", "memo.bak", ".hidden"}) {
-            EXPECT_TRUE(QDir::match(patterns(qtFilters[1]), name)) << name;
+            EXPECT_TRUE(QDir::match(patterns(qtFilters.back()), name)) << name;
         }
     }
     // A filter written with "*.*" for all files is all files too.

@@ -19,8 +19,9 @@ class FindDlgTest : public ::testing::Test {
   protected:
     static QComboBox* Combo(TFindDlg& dlg) { return dlg.findChild<QComboBox*>("cmbFindWord"); }
     // Opens a find dialog, enters `text` and closes it with `result`.
-    std::unique_ptr<TFindDlg> Run(const QString& text, int result) {
-        auto dlg = std::make_unique<TFindDlg>(nullptr);
+    std::unique_ptr<TFindDlg> Run(const QString& text, int result,
+                                  TextEncoding encoding = TextEncoding::Cp932) {
+        auto dlg = std::make_unique<TFindDlg>(nullptr, encoding);
         dlg->show();
         Combo(*dlg)->setEditText(text);
         dlg->done(result);
@@ -44,7 +45,7 @@ TEST_F(FindDlgTest, HistoryListsTheLatestSearchFirstWithAnEmptyField) {
     EXPECT_EQ(last->result(), QDialog::Accepted);
     EXPECT_EQ(last->GetFindWord(), "A");
 
-    TFindDlg next(nullptr);
+    TFindDlg next(nullptr, TextEncoding::Cp932);
     EXPECT_EQ(next.windowTitle(), "検索");
     EXPECT_EQ(Items(next).mid(0, 2), QStringList({"A", "B"}));
     EXPECT_EQ(Items(next).count("A"), 1);
@@ -52,7 +53,7 @@ TEST_F(FindDlgTest, HistoryListsTheLatestSearchFirstWithAnEmptyField) {
 
     // Cancel records the text too, an empty one included.
     Run("", QDialog::Rejected);
-    TFindDlg afterCancel(nullptr);
+    TFindDlg afterCancel(nullptr, TextEncoding::Cp932);
     EXPECT_EQ(Items(afterCancel).mid(0, 3), QStringList({"", "A", "B"}));
     EXPECT_EQ(TFindDlg::History().mid(TFindDlg::History().size() - 3), QStringList({"B", "A", ""}));
     EXPECT_TRUE(seam.shown.empty());
@@ -70,10 +71,16 @@ TEST_F(FindDlgTest, OkRefusesAnEmptyOrUnusableString) {
     EXPECT_TRUE(emoji->isVisible());
     ASSERT_EQ(seam.shown.size(), 2u);
     EXPECT_TRUE(seam.shown[1].text.contains("U+1F600"));
+    EXPECT_TRUE(seam.shown[1].text.contains("Shift_JIS"));
     EXPECT_EQ(Combo(*emoji)->currentText(), "会議😀");
+    // A UTF-8 book holds it: the search text is its UTF-8 bytes.
+    auto utf8 = Run("会議😀", QDialog::Accepted, TextEncoding::Utf8);
+    EXPECT_EQ(utf8->result(), QDialog::Accepted);
+    EXPECT_EQ(utf8->GetFindWord(), "会議😀");
+    EXPECT_EQ(seam.shown.size(), 2u);
 
     // Enter in the edit field presses OK.
-    TFindDlg japanese(nullptr);
+    TFindDlg japanese(nullptr, TextEncoding::Cp932);
     japanese.show();
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, "会議");
     QApplication::sendEvent(Combo(japanese)->lineEdit(), &typed);

@@ -34,7 +34,7 @@ TEST(OccurrenceRanges, ALooseMatchMarksTheTextAsTheMemoHoldsIt) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OccurrenceRanges(cp932::EncodeUtf8(c.content), cp932::EncodeUtf8(c.text),
-                                   MatchMode::Loose, 10),
+                                   MatchMode::Loose, TextEncoding::Cp932, 10),
                   c.ranges)
             << c.content;
     }

@@ -68,9 +68,15 @@ class ScriptedSeam : public UiSeam {
         return Next(openNames);
     }
 
-    QString GetSaveFileName(QWidget*, const QString& presetPath, const QString& filter) override {
+    QString GetSaveFileName(QWidget*, const QString& presetPath, const QString& filter,
+                            int* filterIndex) override {
         filters << filter;
         savePresets << presetPath;
+        saveFilterPresets.push_back(filterIndex ? *filterIndex : -1);
+        if (filterIndex && !saveFilters.empty()) {
+            *filterIndex = saveFilters.front();
+            saveFilters.pop_front();
+        }
         return Next(saveNames);
     }
 
@@ -111,6 +117,8 @@ class ScriptedSeam : public UiSeam {
         openNames.clear();
         saveNames.clear();
         savePresets.clear();
+        saveFilters.clear();
+        saveFilterPresets.clear();
         started.clear();
         whileChoosing = nullptr;
     }
@@ -131,6 +139,8 @@ class ScriptedSeam : public UiSeam {
     std::deque<QString> openNames;        // an empty name cancels
     std::deque<QString> saveNames;
     QStringList savePresets;
+    std::deque<int> saveFilters;             // the save dialog's filter chosen; none: as shown
+    std::vector<int> saveFilterPresets;      // the filter each save dialog showed first (-1: none)
     QStringList filters;                     // of the file dialogs, in order
     std::deque<std::optional<QFont>> fonts;  // nullopt cancels
     std::vector<QFont> fontDialogStart;

@@ -215,7 +215,7 @@ TEST_F(SearchFieldTest, TheTextJoinsTheFindHistoryOnEnterAndWhenTheFieldIsLeft) 
     List()->setFocus();
     EXPECT_EQ(TFindDlg::History().last(), "流星 y");
     // The find dialog lists it first.
-    TFindDlg dialog(window.get());
+    TFindDlg dialog(window.get(), TextEncoding::Cp932);
     EXPECT_EQ(dialog.findChild<QComboBox*>("cmbFindWord")->itemText(0), "流星 y");
 }
 
@@ -226,8 +226,9 @@ TEST_F(SearchFieldTest, TextAMemoCannotHoldTurnsTheFieldRedWithoutABox) {
     Type("流星😀");
     EXPECT_TRUE(Field()->Refused());
     EXPECT_NE(Field()->palette().color(QPalette::Base), normal);
-    EXPECT_EQ(Field()->toolTip(), TFindDlg::RefusalText(U'😀'));
+    EXPECT_EQ(Field()->toolTip(), TFindDlg::RefusalText(TextEncoding::Cp932, U'😀'));
     EXPECT_TRUE(Field()->toolTip().contains("U+1F600"));
+    EXPECT_TRUE(Field()->toolTip().contains("UTF-8 に変換"));
     EXPECT_FALSE(Field()->SearchPending());
     Key(Qt::Key_Return);  // neither searches nor steps
     EXPECT_TRUE(seam.shown.empty());
@@ -317,15 +318,30 @@ TEST(OccurrenceRanges, PositionsInTheTextTheViewShows) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OccurrenceRanges(cp932::EncodeUtf8(c.content), cp932::EncodeUtf8(c.text),
-                                   MatchMode::Exact, 3),
+                                   MatchMode::Exact, TextEncoding::Cp932, 3),
                   c.ranges)
             << c.content;
     }
     // A byte that is no CP932 shows as one U+FFFD.
     EXPECT_EQ(OccurrenceRanges("\xFF\xFF"
                                "A",
-                               "A", MatchMode::Exact, 3),
+                               "A", MatchMode::Exact, TextEncoding::Cp932, 3),
               (std::vector<TextRange>{{2, 1}}));
+    // A UTF-8 book: a character beyond U+FFFF is two UTF-16 units of the view.
+    const struct {
+        const char* content;  // UTF-8, as stored
+        const char* text;
+        std::vector<TextRange> ranges;
+    } utf8[] = {
+        {"🍓と🍓", "🍓", {{0, 2}, {3, 2}}},
+        {"𠮷野家\r\n𠮷", "𠮷", {{0, 2}, {5, 2}}},
+        {"\xFF🍓", "🍓", {{1, 2}}},  // a byte that is no UTF-8: one U+FFFD
+    };
+    for (const auto& c : utf8) {
+        EXPECT_EQ(OccurrenceRanges(c.content, c.text, MatchMode::Exact, TextEncoding::Utf8, 3),
+                  c.ranges)
+            << c.content;
+    }
 }
 
 TEST(SearchHits, HitsInPlainByteOrderWithTheirRowsInStoreOrder) {

@@ -235,15 +235,17 @@ TEST(MergeTexts, BytesAfterTheEndMarkChangedOnBothSides) {
     MergeReport report;
     report.conflicts.push_back({MergeConflict::Kind::UnreadTail, {}, {}});
     const QString head = "・ファイルの終わりの印 (1Ah) の後の読み込まれない部分（両方で変更）";
-    EXPECT_TRUE(ConflictQuestion("book.txt", report).contains(head));
-    EXPECT_TRUE(ConflictQuestionDetails(report).contains("こちらの版の後にディスク上の版を続けて"));
-    EXPECT_EQ(MergedDetails(report, ConflictChoice::KeepBoth),
+    EXPECT_TRUE(ConflictQuestion("book.txt", report, TextEncoding::Cp932).contains(head));
+    EXPECT_TRUE(ConflictQuestionDetails(report, TextEncoding::Cp932)
+                    .contains("こちらの版の後にディスク上の版を続けて"));
+    EXPECT_EQ(MergedDetails(report, ConflictChoice::KeepBoth, TextEncoding::Cp932),
               "両方で違う変更があったもの:\n" + head +
                   ": 両方で変更されたため、こちらの版の後にディスク上の版を続けて、"
                   "両方を残しました");
-    EXPECT_TRUE(MergedDetails(report, ConflictChoice::KeepOurs).endsWith("こちらの版を残しました"));
-    EXPECT_TRUE(
-        MergedDetails(report, ConflictChoice::KeepTheirs).endsWith("ディスク上の版を残しました"));
+    EXPECT_TRUE(MergedDetails(report, ConflictChoice::KeepOurs, TextEncoding::Cp932)
+                    .endsWith("こちらの版を残しました"));
+    EXPECT_TRUE(MergedDetails(report, ConflictChoice::KeepTheirs, TextEncoding::Cp932)
+                    .endsWith("ディスク上の版を残しました"));
 }
 
 // An answer that drops text holds only for the conflicts the user saw: a
