@@ -13,15 +13,9 @@
 #include <QTextDocument>
 
 #include "memo/BroltMemoData.h"
-#include "memo/MemoFormat.h"
-#include "support/TextEncoding.h"
+#include "ui/MemoText.h"
 
 namespace {
-
-QString ToQString(TextEncoding encoding, std::string_view text) {
-    const std::u16string u = text_encoding::ToUtf16(encoding, text);
-    return QString::fromStdU16String(u);
-}
 
 // The memos as one document, its pages as high as a page less the footer.
 void Lay(QTextDocument& doc, const BroltMemoData& data, const std::vector<std::size_t>& positions,
@@ -55,8 +49,8 @@ void Lay(QTextDocument& doc, const BroltMemoData& data, const std::vector<std::s
             cursor.insertBlock(heading, headwordChars);
         }
         first = false;
-        cursor.insertText(ToQString(data.Encoding(), data.HeadwordAt(i)), headwordChars);
-        QString content = ToQString(data.Encoding(), memo_format::ContentWithLf(data.ContentAt(i)));
+        cursor.insertText(MemoToQString(data.HeadwordAt(i), data.Encoding()), headwordChars);
+        QString content = ContentToQString(data.ContentAt(i), data.Encoding());
         if (content.endsWith(QLatin1Char('\n'))) {
             content.chop(1);
         }
