@@ -1,32 +1,74 @@
 #include "memo/LooseSearch.h"
 
+#include <bit>
+
 #include "memo/SearchScan.h"
 
 using loose_fold::Code;
 using search_scan::npos;
 
+// Counts of forms known when compiled unroll the compares; kAny counts them
+// as the searcher holds them.
+constexpr std::size_t kAny = ~std::size_t{0};
+
+template <std::size_t Singles, std::size_t Pairs>
 class LooseMatcher {
   public:
     explicit LooseMatcher(const LooseSearcher& searcher) : s(searcher) {}
 
-    std::size_t Reach() const { return s.pairFirst.empty() ? 0 : 1; }
+    // The byte after a form of the first character, and the second byte of a
+    // two-byte form.
+    std::size_t Reach() const { return (s.pairFirst.empty() ? 0 : 1) + (s.hasSecond ? 1 : 0); }
     std::size_t MinLength() const { return s.least; }
 
     std::uint64_t Candidates(const char* bytes) const {
-        return search_scan::ChunkBits([&](std::size_t k) {
-            const byte_lanes::Bytes v = byte_lanes::Load(bytes + k);
-            byte_lanes::Lanes lanes{};
-            for (const byte_lanes::Bytes& single : s.singles) {
-                lanes |= v == single;
+        constexpr std::size_t kVectors = search_scan::kChunk / byte_lanes::kWidth;
+        const std::size_t singles = Singles == kAny ? s.singles.size() : Singles;
+        const std::size_t pairs = Pairs == kAny ? s.pairFirst.size() : Pairs;
+        byte_lanes::Lanes ones[kVectors];
+        byte_lanes::Lanes twos[kVectors];
+        byte_lanes::Lanes any{};
+        for (std::size_t k = 0; k < kVectors; ++k) {
+            const char* at = bytes + k * byte_lanes::kWidth;
+            const byte_lanes::Bytes v = byte_lanes::Load(at);
+            ones[k] = byte_lanes::Lanes{};
+            twos[k] = byte_lanes::Lanes{};
+            for (std::size_t i = 0; i < singles; ++i) {
+                ones[k] |= v == s.singles[i];
             }
-            if (!s.pairFirst.empty()) {
-                const byte_lanes::Bytes next = byte_lanes::Load(bytes + k + 1);
-                for (std::size_t i = 0; i < s.pairFirst.size(); ++i) {
-                    lanes |= (v == s.pairFirst[i]) & (next == s.pairSecond[i]);
+            if (pairs != 0) {
+                const byte_lanes::Bytes next = byte_lanes::Load(at + 1);
+                for (std::size_t i = 0; i < pairs; ++i) {
+                    twos[k] |= (v == s.pairFirst[i]) & (next == s.pairSecond[i]);
                 }
             }
-            return lanes;
-        });
+            any |= ones[k] | twos[k];
+        }
+        if (!byte_lanes::Any(any)) {
+            return 0;
+        }
+        std::uint64_t one = 0;
+        std::uint64_t two = 0;
+        for (std::size_t k = 0; k < kVectors; ++k) {
+            one |= std::uint64_t{byte_lanes::Bits(ones[k])} << (k * byte_lanes::kWidth);
+            two |= std::uint64_t{byte_lanes::Bits(twos[k])} << (k * byte_lanes::kWidth);
+        }
+        if (!s.hasSecond) {
+            return one | two;
+        }
+        // An occurrence has a form of the second character right after the
+        // first one's: a one-byte form there is kept by the byte after it,
+        // a two-byte form by the byte after both.
+        std::uint64_t kept = 0;
+        for (; one != 0; one &= one - 1) {
+            const int i = std::countr_zero(one);
+            kept |= std::uint64_t{s.beginsSecond[static_cast<unsigned char>(bytes[i + 1])]} << i;
+        }
+        for (; two != 0; two &= two - 1) {
+            const int i = std::countr_zero(two);
+            kept |= std::uint64_t{s.beginsSecond[static_cast<unsigned char>(bytes[i + 2])]} << i;
+        }
+        return kept;
     }
 
     std::size_t LengthAt(std::string_view hay, std::size_t q, std::size_t end, std::size_t floor,
@@ -63,6 +105,10 @@ LooseSearcher::LooseSearcher(std::string_view searched)
         bool single = false;
         for (const Code form : forms) {
             single = single || form < 0x100;
+            if (i == 1) {
+                beginsSecond[form < 0x100 ? form : form >> 8] = true;
+                hasSecond = true;
+            }
             if (i != 0) {
                 continue;
             }
@@ -75,14 +121,49 @@ LooseSearcher::LooseSearcher(std::string_view searched)
         }
         least += single ? 1 : 2;
     }
-    scratch.assign(search_scan::ScratchSize(LooseMatcher(*this)), '\0');
+    scratch.assign(search_scan::ScratchSize(LooseMatcher<kAny, kAny>(*this)), '\0');
 }
 
 MatchSpan LooseSearcher::Next(std::string_view hay, std::size_t from, std::size_t known,
                               std::size_t split) const {
-    const search_scan::Found found =
-        search_scan::Next(LooseMatcher(*this), hay, from, known, split, scratch.data(), steps);
-    return {found.offset, found.length};
+    auto scan = [&]<std::size_t S, std::size_t P>() {
+        const search_scan::Found found = search_scan::Next(LooseMatcher<S, P>(*this), hay, from,
+                                                           known, split, scratch.data(), steps);
+        return MatchSpan{found.offset, found.length};
+    };
+    // The usual counts: a kanji; kana, a digit or a sign (one-byte and
+    // full-width forms); kana with a voiced mark; letters (two cases, and
+    // three more pairs for the Roman numerals that are letters: ⅰ, ⅴ, ⅹ).
+    const std::size_t pairs = pairFirst.size();
+    switch (singles.size()) {
+        case 0:
+            if (pairs == 1) {
+                return scan.template operator()<0, 1>();
+            }
+            if (pairs == 3) {
+                return scan.template operator()<0, 3>();
+            }
+            break;
+        case 1:
+            if (pairs == 1) {
+                return scan.template operator()<1, 1>();
+            }
+            if (pairs == 2) {
+                return scan.template operator()<1, 2>();
+            }
+            break;
+        case 2:
+            if (pairs == 2) {
+                return scan.template operator()<2, 2>();
+            }
+            if (pairs == 6) {
+                return scan.template operator()<2, 6>();
+            }
+            break;
+        default:
+            break;
+    }
+    return scan.template operator()<kAny, kAny>();
 }
 
 bool LooseSearcher::FoundIn(std::string_view hay) const {
