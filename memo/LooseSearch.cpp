@@ -1,5 +1,6 @@
 #include "memo/LooseSearch.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "memo/SearchScan.h"
@@ -11,20 +12,23 @@ using search_scan::npos;
 // as the searcher holds them.
 constexpr std::size_t kAny = ~std::size_t{0};
 
-template <std::size_t Singles, std::size_t Pairs>
+template <std::size_t Singles, std::size_t Pairs, std::size_t Rare>
 class LooseMatcher {
   public:
     explicit LooseMatcher(const LooseSearcher& searcher) : s(searcher) {}
 
     // The byte after a form of the first character, and the second byte of a
     // two-byte form.
-    std::size_t Reach() const { return (s.pairFirst.empty() ? 0 : 1) + (s.hasSecond ? 1 : 0); }
+    std::size_t Reach() const {
+        return (s.pairFirst.empty() && s.rareFirst.empty() ? 0 : 1) + (s.hasSecond ? 1 : 0);
+    }
     std::size_t MinLength() const { return s.least; }
 
     std::uint64_t Candidates(const char* bytes) const {
         constexpr std::size_t kVectors = search_scan::kChunk / byte_lanes::kWidth;
         const std::size_t singles = Singles == kAny ? s.singles.size() : Singles;
         const std::size_t pairs = Pairs == kAny ? s.pairFirst.size() : Pairs;
+        const std::size_t rare = Rare == kAny ? s.rareFirst.size() : Rare;
         byte_lanes::Lanes ones[kVectors];
         byte_lanes::Lanes twos[kVectors];
         byte_lanes::Lanes any{};
@@ -42,19 +46,27 @@ class LooseMatcher {
                     twos[k] |= (v == s.pairFirst[i]) & (next == s.pairSecond[i]);
                 }
             }
-            any |= ones[k] | twos[k];
+            for (std::size_t i = 0; i < rare; ++i) {
+                twos[k] |= v == s.rareFirst[i];
+            }
+            any |= ones[k];
+            any |= twos[k];
         }
         if (!byte_lanes::Any(any)) {
             return 0;
         }
         std::uint64_t one = 0;
         std::uint64_t two = 0;
+        if (!s.hasSecond) {
+            for (std::size_t k = 0; k < kVectors; ++k) {
+                one |= std::uint64_t{byte_lanes::Bits(ones[k] | twos[k])}
+                       << (k * byte_lanes::kWidth);
+            }
+            return one;
+        }
         for (std::size_t k = 0; k < kVectors; ++k) {
             one |= std::uint64_t{byte_lanes::Bits(ones[k])} << (k * byte_lanes::kWidth);
             two |= std::uint64_t{byte_lanes::Bits(twos[k])} << (k * byte_lanes::kWidth);
-        }
-        if (!s.hasSecond) {
-            return one | two;
         }
         // An occurrence has a form of the second character right after the
         // first one's: a one-byte form there is kept by the byte after it,
@@ -112,8 +124,15 @@ LooseSearcher::LooseSearcher(std::string_view searched)
             if (i != 0) {
                 continue;
             }
+            const auto lead = static_cast<unsigned char>(form >> 8);
             if (form < 0x100) {
                 singles.push_back(byte_lanes::Broadcast(static_cast<char>(form)));
+            } else if ((lead >= 0x85 && lead <= 0x87) || lead >= 0xED) {
+                const byte_lanes::Bytes first = byte_lanes::Broadcast(static_cast<char>(lead));
+                if (std::none_of(rareFirst.begin(), rareFirst.end(),
+                                 [&](const byte_lanes::Bytes& b) { return b[0] == lead; })) {
+                    rareFirst.push_back(first);
+                }
             } else {
                 pairFirst.push_back(byte_lanes::Broadcast(static_cast<char>(form >> 8)));
                 pairSecond.push_back(byte_lanes::Broadcast(static_cast<char>(form & 0xFF)));
@@ -121,49 +140,40 @@ LooseSearcher::LooseSearcher(std::string_view searched)
         }
         least += single ? 1 : 2;
     }
-    scratch.assign(search_scan::ScratchSize(LooseMatcher<kAny, kAny>(*this)), '\0');
+    scratch.assign(search_scan::ScratchSize(LooseMatcher<kAny, kAny, kAny>(*this)), '\0');
 }
 
 MatchSpan LooseSearcher::Next(std::string_view hay, std::size_t from, std::size_t known,
                               std::size_t split) const {
-    auto scan = [&]<std::size_t S, std::size_t P>() {
-        const search_scan::Found found = search_scan::Next(LooseMatcher<S, P>(*this), hay, from,
+    auto scan = [&]<std::size_t S, std::size_t P, std::size_t R>() {
+        const search_scan::Found found = search_scan::Next(LooseMatcher<S, P, R>(*this), hay, from,
                                                            known, split, scratch.data(), steps);
         return MatchSpan{found.offset, found.length};
     };
-    // The usual counts: a kanji; kana, a digit or a sign (one-byte and
-    // full-width forms); kana with a voiced mark; letters (two cases, and
-    // three more pairs for the Roman numerals that are letters: ⅰ, ⅴ, ⅹ).
-    const std::size_t pairs = pairFirst.size();
-    switch (singles.size()) {
-        case 0:
-            if (pairs == 1) {
-                return scan.template operator()<0, 1>();
-            }
-            if (pairs == 3) {
-                return scan.template operator()<0, 3>();
-            }
-            break;
-        case 1:
-            if (pairs == 1) {
-                return scan.template operator()<1, 1>();
-            }
-            if (pairs == 2) {
-                return scan.template operator()<1, 2>();
-            }
-            break;
-        case 2:
-            if (pairs == 2) {
-                return scan.template operator()<2, 2>();
-            }
-            if (pairs == 6) {
-                return scan.template operator()<2, 6>();
-            }
-            break;
+    // The usual counts: a kanji; kana, a sign (one-byte and full-width
+    // forms); kana with a voiced mark; letters (two cases in two widths);
+    // digits and the letters of Roman numerals (ⅰ, ⅴ, ⅹ, ①), whose other forms
+    // are in the rows of rare lead bytes.
+    const std::size_t shape = singles.size() << 8 | pairFirst.size() << 4 | rareFirst.size();
+    switch (shape) {
+        case 0x010:
+            return scan.template operator()<0, 1, 0>();
+        case 0x030:
+            return scan.template operator()<0, 3, 0>();
+        case 0x110:
+            return scan.template operator()<1, 1, 0>();
+        case 0x120:
+            return scan.template operator()<1, 2, 0>();
+        case 0x111:
+            return scan.template operator()<1, 1, 1>();
+        case 0x220:
+            return scan.template operator()<2, 2, 0>();
+        case 0x223:
+            return scan.template operator()<2, 2, 3>();
         default:
             break;
     }
-    return scan.template operator()<kAny, kAny>();
+    return scan.template operator()<kAny, kAny, kAny>();
 }
 
 bool LooseSearcher::FoundIn(std::string_view hay) const {

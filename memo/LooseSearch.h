@@ -42,7 +42,7 @@ class LooseSearcher {
     std::size_t Steps() const { return steps; }
 
   private:
-    template <std::size_t Singles, std::size_t Pairs>
+    template <std::size_t Singles, std::size_t Pairs, std::size_t Rare>
     friend class LooseMatcher;
 
     MatchSpan Next(std::string_view hay, std::size_t from, std::size_t known,
@@ -53,9 +53,12 @@ class LooseSearcher {
     std::vector<loose_fold::Code> folded;
     // The raw forms of the first folded character: single bytes, and the
     // first and second bytes of the two-byte ones, each in all sixteen lanes.
+    // Two-byte forms in the rows of lead bytes that text seldom holds (the
+    // vendors' extensions: ①, Ⅹ, ⅹ) are found by their lead byte alone.
     std::vector<byte_lanes::Bytes> singles;
     std::vector<byte_lanes::Bytes> pairFirst;
     std::vector<byte_lanes::Bytes> pairSecond;
+    std::vector<byte_lanes::Bytes> rareFirst;
     // The first bytes of the second folded character's forms (none when
     // the text has one character).
     std::array<bool, 256> beginsSecond{};

@@ -108,6 +108,11 @@ TEST(LooseSearch, SpansAreInTheBytesSearched) {
         {std::string(63, '.') + Sj("ｶﾞｲ") + std::string(64, '.'), Sj("がい"), {{63, 3}}},
         {std::string(62, '.') + Sj("ａB"), "ab", {{62, 3}}},  // the end of a text
         {std::string(130, '.') + Sj("ＡＢ"), "ab", {{130, 4}}},
+        // Ⅹ is 87 5D, ⅹ FA 49 and ⅰ FA 40; ョ is 83 87.
+        {Sj("ⅰXⅹＸⅩ"), "x", {{2, 1}, {3, 2}, {5, 2}, {7, 2}}},
+        {Sj("ョ]ⅰ"), "x", {}},  // 83 [87 5D]: across two characters
+        {Sj("ⅹＹⅩy"), "xy", {{0, 4}, {4, 3}}},
+        {Sj("①1１"), "1", {{0, 2}, {2, 1}, {3, 2}}},
         // ﾉ is C9, the trail byte of に (82 C9); ぁ is 82 9F, two bytes that
         // may be lead bytes.
         {Sj("にﾉにのの"), Sj("の"), {{2, 1}, {5, 2}, {7, 2}}},
