@@ -152,26 +152,31 @@ MatchSpan LooseSearcher::Next(std::string_view hay, std::size_t from, std::size_
     };
     // The usual counts: a kanji; kana, a sign (one-byte and full-width
     // forms); kana with a voiced mark; letters (two cases in two widths);
-    // digits and the letters of Roman numerals (ⅰ, ⅴ, ⅹ, ①), whose other forms
-    // are in the rows of rare lead bytes.
-    const std::size_t shape = singles.size() << 8 | pairFirst.size() << 4 | rareFirst.size();
-    switch (shape) {
-        case 0x010:
-            return scan.template operator()<0, 1, 0>();
-        case 0x030:
-            return scan.template operator()<0, 3, 0>();
-        case 0x110:
-            return scan.template operator()<1, 1, 0>();
-        case 0x120:
-            return scan.template operator()<1, 2, 0>();
-        case 0x111:
-            return scan.template operator()<1, 1, 1>();
-        case 0x220:
-            return scan.template operator()<2, 2, 0>();
-        case 0x223:
-            return scan.template operator()<2, 2, 3>();
-        default:
-            break;
+    // digits (①) and the letters of Roman numerals (ⅰ, Ⅴ, ⅹ), whose other
+    // forms have rare lead bytes.
+    auto is = [&](std::size_t s, std::size_t p, std::size_t r) {
+        return singles.size() == s && pairFirst.size() == p && rareFirst.size() == r;
+    };
+    if (is(0, 1, 0)) {
+        return scan.template operator()<0, 1, 0>();
+    }
+    if (is(0, 3, 0)) {
+        return scan.template operator()<0, 3, 0>();
+    }
+    if (is(1, 1, 0)) {
+        return scan.template operator()<1, 1, 0>();
+    }
+    if (is(1, 2, 0)) {
+        return scan.template operator()<1, 2, 0>();
+    }
+    if (is(1, 1, 1)) {
+        return scan.template operator()<1, 1, 1>();
+    }
+    if (is(2, 2, 0)) {
+        return scan.template operator()<2, 2, 0>();
+    }
+    if (is(2, 2, 3)) {
+        return scan.template operator()<2, 2, 3>();
     }
     return scan.template operator()<kAny, kAny, kAny>();
 }
