@@ -12,7 +12,7 @@ using search_scan::npos;
 // as the searcher holds them.
 constexpr std::size_t kAny = ~std::size_t{0};
 
-template <std::size_t Singles, std::size_t Pairs, std::size_t Rare>
+template <std::size_t Singles, std::size_t Pairs, std::size_t Rare, bool Letter = false>
 class LooseMatcher {
   public:
     explicit LooseMatcher(const LooseSearcher& searcher) : s(searcher) {}
@@ -37,10 +37,19 @@ class LooseMatcher {
             const byte_lanes::Bytes v = byte_lanes::Load(at);
             ones[k] = byte_lanes::Lanes{};
             twos[k] = byte_lanes::Lanes{};
-            for (std::size_t i = 0; i < singles; ++i) {
-                ones[k] |= v == s.singles[i];
+            if constexpr (Letter) {
+                // Both cases at once (only X and x become x with 20 set), and
+                // the full-width ones after their one lead byte.
+                ones[k] = (v | 0x20) == s.singles[0];
+                const byte_lanes::Bytes next = byte_lanes::Load(at + 1);
+                twos[k] =
+                    (v == s.pairFirst[0]) & ((next == s.pairSecond[0]) | (next == s.pairSecond[1]));
+            } else {
+                for (std::size_t i = 0; i < singles; ++i) {
+                    ones[k] |= v == s.singles[i];
+                }
             }
-            if (pairs != 0) {
+            if (!Letter && pairs != 0) {
                 const byte_lanes::Bytes next = byte_lanes::Load(at + 1);
                 for (std::size_t i = 0; i < pairs; ++i) {
                     twos[k] |= (v == s.pairFirst[i]) & (next == s.pairSecond[i]);
@@ -140,14 +149,24 @@ LooseSearcher::LooseSearcher(std::string_view searched)
         }
         least += single ? 1 : 2;
     }
+    // A letter: two one-byte forms that differ in 20 alone (the cases), the
+    // one with 20 set kept first, and full-width forms after one lead byte.
+    if (singles.size() == 2 && pairFirst.size() == 2) {
+        const unsigned char a = singles[0][0];
+        const unsigned char b = singles[1][0];
+        letter = a != b && (a | 0x20) == (b | 0x20) && pairFirst[0][0] == pairFirst[1][0];
+        if (letter && (a & 0x20) == 0) {
+            std::swap(singles[0], singles[1]);
+        }
+    }
     scratch.assign(search_scan::ScratchSize(LooseMatcher<kAny, kAny, kAny>(*this)), '\0');
 }
 
 MatchSpan LooseSearcher::Next(std::string_view hay, std::size_t from, std::size_t known,
                               std::size_t split) const {
-    auto scan = [&]<std::size_t S, std::size_t P, std::size_t R>() {
-        const search_scan::Found found = search_scan::Next(LooseMatcher<S, P, R>(*this), hay, from,
-                                                           known, split, scratch.data(), steps);
+    auto scan = [&]<std::size_t S, std::size_t P, std::size_t R, bool L = false>() {
+        const search_scan::Found found = search_scan::Next(
+            LooseMatcher<S, P, R, L>(*this), hay, from, known, split, scratch.data(), steps);
         return MatchSpan{found.offset, found.length};
     };
     // The usual counts: a kanji; kana, a sign (one-byte and full-width
@@ -172,11 +191,11 @@ MatchSpan LooseSearcher::Next(std::string_view hay, std::size_t from, std::size_
     if (is(1, 1, 1)) {
         return scan.template operator()<1, 1, 1>();
     }
-    if (is(2, 2, 0)) {
-        return scan.template operator()<2, 2, 0>();
+    if (letter && is(2, 2, 0)) {
+        return scan.template operator()<2, 2, 0, true>();
     }
-    if (is(2, 2, 3)) {
-        return scan.template operator()<2, 2, 3>();
+    if (letter && is(2, 2, 3)) {
+        return scan.template operator()<2, 2, 3, true>();
     }
     return scan.template operator()<kAny, kAny, kAny>();
 }

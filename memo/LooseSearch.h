@@ -42,7 +42,7 @@ class LooseSearcher {
     std::size_t Steps() const { return steps; }
 
   private:
-    template <std::size_t Singles, std::size_t Pairs, std::size_t Rare>
+    template <std::size_t Singles, std::size_t Pairs, std::size_t Rare, bool Letter>
     friend class LooseMatcher;
 
     MatchSpan Next(std::string_view hay, std::size_t from, std::size_t known,
@@ -59,6 +59,7 @@ class LooseSearcher {
     std::vector<byte_lanes::Bytes> pairFirst;
     std::vector<byte_lanes::Bytes> pairSecond;
     std::vector<byte_lanes::Bytes> rareFirst;
+    bool letter = false;  // two cases and one lead byte: fewer compares
     // The first bytes of the second folded character's forms (none when
     // the text has one character).
     std::array<bool, 256> beginsSecond{};
