@@ -9,9 +9,12 @@
 //
 // Candidates are the positions where a raw form of the first folded
 // character begins (for カ: 83 4A, 82 A9 and B6), found 64 at a time as the
-// exact search finds its own; those at character boundaries are then checked
-// against the folded search text.
+// exact search finds its own, and followed by a byte that may begin a form
+// of the second (one-byte forms of the first are often trail bytes of other
+// characters: ﾉ, C9, is the trail byte of に); those at character boundaries
+// are then checked against the folded search text.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,6 +42,7 @@ class LooseSearcher {
     std::size_t Steps() const { return steps; }
 
   private:
+    template <std::size_t Singles, std::size_t Pairs, std::size_t Rare, bool Letter>
     friend class LooseMatcher;
 
     MatchSpan Next(std::string_view hay, std::size_t from, std::size_t known,
@@ -49,9 +53,17 @@ class LooseSearcher {
     std::vector<loose_fold::Code> folded;
     // The raw forms of the first folded character: single bytes, and the
     // first and second bytes of the two-byte ones, each in all sixteen lanes.
+    // Two-byte forms in the rows of lead bytes that text seldom holds (the
+    // vendors' extensions: ①, Ⅹ, ⅹ) are found by their lead byte alone.
     std::vector<byte_lanes::Bytes> singles;
     std::vector<byte_lanes::Bytes> pairFirst;
     std::vector<byte_lanes::Bytes> pairSecond;
+    std::vector<byte_lanes::Bytes> rareFirst;
+    bool letter = false;  // two cases and one lead byte: fewer compares
+    // The first bytes of the second folded character's forms (none when
+    // the text has one character).
+    std::array<bool, 256> beginsSecond{};
+    bool hasSecond = false;
     std::size_t least = 0;        // the fewest bytes an occurrence takes
     mutable std::string scratch;  // a copy of the end of a short text
     mutable std::size_t steps = 0;

@@ -11,7 +11,9 @@
 // at most to the last known boundary) and from which of its bytes may be
 // lead bytes. So a long run of candidates that all begin on trail bytes (a
 // line of "ぁ" searched for its trail and lead bytes has one at every other
-// byte) costs no more than a chunk without any. The matcher checks only the
+// byte) costs no more than a chunk without any. A chunk with a few
+// candidates first tells them one by one from the few bytes before each,
+// which mostly settles them without the rest. The matcher checks only the
 // candidates at character boundaries.
 //
 // A matcher has:
@@ -47,6 +49,10 @@ namespace search_scan {
 
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t kChunk = 64;  // positions: four vectors, one bit each
+// Up to this many candidates in a chunk are first told one by one, each
+// looking back at most kLookBack bytes.
+constexpr int kFewCandidates = 4;
+constexpr std::size_t kLookBack = 6;
 
 struct Found {
     std::size_t offset = npos;
@@ -106,18 +112,14 @@ Found Next(const Matcher& matcher, std::string_view hay, std::size_t from, std::
     std::size_t stateAt = npos;
     bool trailThere = false;
 
-    // The first occurrence among `hits`, candidates at character boundaries
-    // (bit i: position p + i).
-    auto check = [&](std::size_t p, std::uint64_t hits) {
-        for (; hits != 0; hits &= hits - 1) {
-            const std::size_t q = p + static_cast<std::size_t>(std::countr_zero(hits));
-            const bool second = q >= split;
-            const std::size_t length = matcher.LengthAt(
-                hay, q, second ? size : split, second && start < split ? split : start, looked);
-            if (length != npos) {
-                found = {q, length};
-                return true;
-            }
+    // Whether an occurrence begins at the boundary q.
+    auto check = [&](std::size_t q) {
+        const bool second = q >= split;
+        const std::size_t length = matcher.LengthAt(
+            hay, q, second ? size : split, second && start < split ? split : start, looked);
+        if (length != npos) {
+            found = {q, length};
+            return true;
         }
         return false;
     };
@@ -126,10 +128,41 @@ Found Next(const Matcher& matcher, std::string_view hay, std::size_t from, std::
     // the chunk at p, whose bytes (a copy for the last one) are at `bytes`.
     auto resolve = [&](std::size_t p, const char* bytes, std::uint64_t inChunk) {
         if (matcher.EveryCandidateBegins()) {
-            return check(p, inChunk);
+            for (; inChunk != 0; inChunk &= inChunk - 1) {
+                if (check(p + static_cast<std::size_t>(std::countr_zero(inChunk)))) {
+                    return true;
+                }
+            }
+            return false;
         }
         // The second text begins at a boundary of its own.
         const std::size_t since = p >= split && known < split ? split : known;
+        // A few candidates are told one by one from the bytes before them
+        // that may be lead bytes: a short run of them back to a byte that
+        // cannot be one (a character ends there) or to a boundary. The rest
+        // of the chunk is worked out at once from the first candidate that
+        // a short look back does not tell.
+        if (std::popcount(inChunk) <= kFewCandidates) {
+            for (; inChunk != 0; inChunk &= inChunk - 1) {
+                const std::size_t q = p + static_cast<std::size_t>(std::countr_zero(inChunk));
+                const std::size_t floor = q >= split && since < split ? split : since;
+                std::size_t run = 0;
+                while (run < kLookBack && q - run > floor &&
+                       cp932::IsLeadByte(static_cast<unsigned char>(s[q - run - 1]))) {
+                    ++run;
+                }
+                looked += run + 1;
+                if (run == kLookBack && q - run > floor) {
+                    break;
+                }
+                if (run % 2 == 0 && check(q)) {
+                    return true;
+                }
+            }
+            if (inChunk == 0) {
+                return false;
+            }
+        }
         const bool trail =
             stateAt == p ? trailThere : !cp932::IsCharBoundary(hay, p, since, looked);
         const std::uint64_t leads =
@@ -148,7 +181,12 @@ Found Next(const Matcher& matcher, std::string_view hay, std::size_t from, std::
             stateAt = p + kChunk;
             trailThere = trailAfter && stateAt != split;
         }
-        return check(p, inChunk & ~trails);
+        for (std::uint64_t hits = inChunk & ~trails; hits != 0; hits &= hits - 1) {
+            if (check(p + static_cast<std::size_t>(std::countr_zero(hits)))) {
+                return true;
+            }
+        }
+        return false;
     };
 
     std::size_t p = from;

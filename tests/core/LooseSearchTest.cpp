@@ -103,6 +103,23 @@ TEST(LooseSearch, SpansAreInTheBytesSearched) {
         {Sj("ツ"), Sj("っ"), {}},
         {Sj("かかか"), Sj("カカ"), {{0, 4}}},  // none overlapping
         {"ab\x82", "\x82", {{2, 1}}},          // a lead byte that ends the text
+        // Forms of the second character as long as or other than the first's.
+        {Sj("ｶｶﾞがｶﾞｶﾞ"), Sj("かが"), {{0, 3}}},
+        {Sj("ＡＢaBＡb"), "ab", {{0, 4}, {4, 2}, {6, 3}}},
+        {Sj("ｶﾞｲガイ"), Sj("がい"), {{0, 3}, {3, 4}}},
+        {std::string(63, '.') + Sj("ｶﾞｲ") + std::string(64, '.'), Sj("がい"), {{63, 3}}},
+        {std::string(62, '.') + Sj("ａB"), "ab", {{62, 3}}},  // the end of a text
+        {std::string(130, '.') + Sj("ＡＢ"), "ab", {{130, 4}}},
+        // Ⅹ is 87 5D, ⅹ FA 49 and ⅰ FA 40; ョ is 83 87.
+        {Sj("ⅰXⅹＸⅩ"), "x", {{2, 1}, {3, 2}, {5, 2}, {7, 2}}},
+        {Sj("ョ]ⅰ"), "x", {}},  // 83 [87 5D]: across two characters
+        {Sj("ⅹＹⅩy"), "xy", {{0, 4}, {4, 3}}},
+        {Sj("①1１"), "1", {{0, 2}, {2, 1}, {3, 2}}},
+        // ﾉ is C9, the trail byte of に (82 C9); ぁ is 82 9F, two bytes that
+        // may be lead bytes.
+        {Sj("にﾉにのの"), Sj("の"), {{2, 1}, {5, 2}, {7, 2}}},
+        {Sj("ぁぁぁぁにﾉ") + Sj("ぁぁに"), Sj("の"), {{10, 1}}},
+        {Sj("ぁぁぁにｯ"), Sj("のっ"), {}},
         {Sj("あ"), "", {}},
     };
     for (const Case& c : cases) {
@@ -127,6 +144,9 @@ TEST(LooseSearch, NeverAcrossTheTwoTexts) {
         {Sj("か"), Sj("れ"), Sj("カレ"), false},
         {Sj("あ"), Sj("カレ"), Sj("かれ"), true},
         {"\x82", "A", "A", true},  // a lead byte that ends the first text pairs with nothing
+        {std::string(70, 'a') + "\x82", Sj("ﾉ"), Sj("の"), true},
+        {std::string(70, 'a') + Sj("ｶ"), Sj("ｶﾞ"), Sj("かが"), false},
+        {std::string(70, 'a') + Sj("ｶ"), Sj("ｶﾞ"), Sj("が"), true},
     };
     for (const Case& c : cases) {
         const LooseSearcher searcher(c.text);
