@@ -13,6 +13,9 @@
 #  4. The loose switch on (as the settings file keeps it): かれー pasted into
 #     the search field finds ｶﾚｰ (half-width) and カレー, and Return steps
 #     from the one to the other.
+#  5. A UTF-8 book: 苺 and a content with 🍓 (which Shift-JIS cannot hold)
+#     pasted into the edit dialog, OK, Ctrl+S: the file stays UTF-8 and holds
+#     the new memo; the status bar's panel is not read, the bytes tell.
 #
 # Usage: edit_search_test.sh PATH/TO/brolteck-memo
 # Exit 77 (skipped) only when a tool it needs is not installed.
@@ -133,4 +136,25 @@ wait_for 20 sh -c "! kill -0 $pid" || fail "the program did not quit"
 wait "$pid" || fail "the program ended with status $?"
 pid=""
 
-echo "4 passed, 0 failed"
+# 5. 🍓 into a UTF-8 book through the clipboard, and saved.
+printf 'りんご\r\n赤い\r\n\r\n' >utf8.txt
+start utf8.txt
+xdotool key --clearmodifiers Insert
+dialog 'メモの編集'
+clipboard_set '苺'
+xdotool key ctrl+v
+expect_field '苺' End
+xdotool key Tab
+clipboard_set $'甘い🍓\n春'
+xdotool key ctrl+v
+expect_field $'甘い🍓\n春' ctrl+End
+xdotool key shift+Tab Return
+wait_for 20 sh -c "! xdotool search --onlyvisible --name '^メモの編集\$'" || fail "the dialog stayed (a refusal?)"
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers ctrl+s
+want=$(printf 'りんご\r\n赤い\r\n\r\n苺\r\n甘い🍓\r\r\n春\r\n\r\n' | hex)
+wait_for 20 sh -c "[ \"\$(od -An -v -tx1 utf8.txt | tr -d ' \n')\" = '$want' ]" ||
+    fail "utf8.txt holds $(hex <utf8.txt), not $want"
+quit_window "$main"
+
+echo "5 passed, 0 failed"
