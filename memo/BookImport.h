@@ -98,7 +98,8 @@ struct ImportReport {
 };
 
 // How Merge changes the book: on the store itself where a function is not
-// given; a document passes its edits, so that they join its history.
+// given; a document passes its edits, so that they join its history. They
+// must change the store Merge was given, which it looks at for later rows.
 struct ImportEdits {
     std::function<void(std::string_view headword, std::string_view content)> setMemo;
     std::function<void(std::string_view headword, std::string_view content)> setTemplate;
