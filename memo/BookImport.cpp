@@ -13,8 +13,29 @@ namespace book_exchange {
 
 namespace {
 
+using Kind = ImportFault::Kind;
+
 std::string RowName(std::size_t row) {
     return "row " + std::to_string(row);
+}
+
+// Row 0 is the template.
+std::string Where(std::size_t row) {
+    return row == 0 ? "the template" : RowName(row);
+}
+
+ImportFault Fault(Kind kind, std::size_t row, bool inTemplate = false, std::string detail = {}) {
+    ImportFault fault;
+    fault.kind = kind;
+    fault.row = row;
+    fault.inTemplate = inTemplate;
+    fault.detail = std::move(detail);
+    return fault;
+}
+
+[[noreturn]] void Fail(Kind kind, std::size_t row, const std::string& what,
+                       std::string detail = {}) {
+    throw import_error(Fault(kind, row, false, std::move(detail)), what);
 }
 
 // The records of CSV text, each with the line it begins on.
@@ -74,13 +95,15 @@ std::vector<std::pair<std::vector<std::string>, std::size_t>> CsvRecords(std::st
             quoted = true;
             wasQuoted = true;
         } else if (wasQuoted) {
-            throw import_error(RowName(recordLine) + ": text after the closing quote of a field");
+            Fail(Kind::TextAfterQuote, recordLine,
+                 RowName(recordLine) + ": text after the closing quote of a field");
         } else {
             field += c;
         }
     }
     if (quoted) {
-        throw import_error(RowName(recordLine) + ": a quoted field is not closed");
+        Fail(Kind::UnclosedQuote, recordLine,
+             RowName(recordLine) + ": a quoted field is not closed");
     }
     endRecord();
     return records;
@@ -94,7 +117,7 @@ std::string TsvField(std::string_view s, std::size_t row) {
             continue;
         }
         if (++i == s.size()) {
-            throw import_error(RowName(row) + ": a backslash ends a field");
+            Fail(Kind::BackslashAtEnd, row, RowName(row) + ": a backslash ends a field");
         }
         switch (s[i]) {
             case 't':
@@ -110,7 +133,9 @@ std::string TsvField(std::string_view s, std::size_t row) {
                 out += '\\';
                 break;
             default:
-                throw import_error(RowName(row) + ": unknown escape \\" + std::string(1, s[i]));
+                Fail(Kind::UnknownEscape, row,
+                     RowName(row) + ": unknown escape \\" + std::string(1, s[i]),
+                     std::string(1, s[i]));
         }
     }
     return out;
@@ -159,8 +184,10 @@ SourceBook FromRows(std::vector<std::pair<std::vector<std::string>, std::size_t>
     for (std::size_t r = first; r < records.size(); ++r) {
         auto& [fields, row] = records[r];
         if (fields.size() > 2) {
-            throw import_error(RowName(row) + ": " + std::to_string(fields.size()) +
-                               " fields, where a memo has two (headword, content)");
+            Fail(Kind::TooManyFields, row,
+                 RowName(row) + ": " + std::to_string(fields.size()) +
+                     " fields, where a memo has two (headword, content)",
+                 std::to_string(fields.size()));
         }
         SourceMemo memo{std::move(fields[0]), fields.size() > 1 ? std::move(fields[1]) : "", row};
         if (r == first && memo_format::BeginsWithMarker(memo.headword)) {
@@ -179,44 +206,44 @@ SourceBook FromJson(std::string_view text) {
     try {
         json = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        throw import_error(std::string("not JSON: ") + e.what());
+        Fail(Kind::NotJson, 0, std::string("not JSON: ") + e.what(), std::to_string(e.byte));
     }
-    const auto text_of = [](const nlohmann::json& object, const char* key,
-                            const std::string& where) {
+    // Row 0 is the template.
+    const auto text_of = [](const nlohmann::json& object, const char* key, std::size_t row) {
         if (!object.is_object()) {
-            throw import_error(where + ": not an object with \"headword\" and \"content\"");
+            throw import_error(Fault(Kind::NotMemoObject, row, row == 0),
+                               Where(row) + ": not an object with \"headword\" and \"content\"");
         }
         const auto it = object.find(key);
         if (it == object.end()) {
             return std::string();
         }
         if (!it->is_string()) {
-            throw import_error(where + ": \"" + key + "\" is not a string");
+            throw import_error(Fault(Kind::NotString, row, row == 0, key),
+                               Where(row) + ": \"" + key + "\" is not a string");
         }
         return it->get<std::string>();
     };
     if (!json.is_object()) {
-        throw import_error("the JSON is not an object with \"memos\"");
+        Fail(Kind::NoMemoList, 0, "the JSON is not an object with \"memos\"");
     }
     SourceBook book;
     if (const auto t = json.find("template"); t != json.end() && !t->is_null()) {
-        book.templateMemo = {text_of(*t, "headword", "the template"),
-                             text_of(*t, "content", "the template"), 0};
+        book.templateMemo = {text_of(*t, "headword", 0), text_of(*t, "content", 0), 0};
         book.hasTemplate =
             !book.templateMemo.headword.empty() || !book.templateMemo.content.empty();
     }
     const auto memos = json.find("memos");
     if (memos == json.end() || !memos->is_array()) {
-        throw import_error("the JSON has no list \"memos\"");
+        Fail(Kind::NoMemoList, 0, "the JSON has no list \"memos\"");
     }
     std::size_t row = 0;
     for (const auto& m : *memos) {
         ++row;
         if (!m.contains("headword")) {
-            throw import_error(RowName(row) + ": no \"headword\"");
+            Fail(Kind::NoHeadword, row, RowName(row) + ": no \"headword\"");
         }
-        book.memos.push_back(
-            {text_of(m, "headword", RowName(row)), text_of(m, "content", RowName(row)), row});
+        book.memos.push_back({text_of(m, "headword", row), text_of(m, "content", row), row});
     }
     return book;
 }
@@ -226,18 +253,23 @@ SourceBook FromJson(std::string_view text) {
 std::pair<std::string, std::string> ForBook(const BroltMemoData& data, const SourceMemo& memo,
                                             bool isTemplate) {
     const std::string where = isTemplate ? "the template" : RowName(memo.row);
+    const auto fault = [&](Kind kind) { return Fault(kind, memo.row, isTemplate); };
     const memo_format::Check headwordCheck = isTemplate
                                                  ? memo_format::CheckTemplateHeadword(memo.headword)
                                                  : memo_format::CheckHeadword(memo.headword);
     if (headwordCheck) {
-        throw import_error(where + ": the headword: " + memo_format::Reason(headwordCheck.flaw));
+        ImportFault f = fault(Kind::HeadwordFlaw);
+        f.flaw = headwordCheck.flaw;
+        throw import_error(f, where + ": the headword: " + memo_format::Reason(headwordCheck.flaw));
     }
     std::string content = memo.content;
     if (content.find('\r') != std::string::npos) {
         content = memo_format::ContentWithLf(content);
     }
     if (const memo_format::Check c = memo_format::CheckContent(content)) {
-        throw import_error(where + ": the content: " + memo_format::Reason(c.flaw));
+        ImportFault f = fault(Kind::ContentFlaw);
+        f.flaw = c.flaw;
+        throw import_error(f, where + ": the content: " + memo_format::Reason(c.flaw));
     }
     content = memo_format::NormalizedContent(content);
     std::pair<std::string, std::string> out;
@@ -245,9 +277,11 @@ std::pair<std::string, std::string> ForBook(const BroltMemoData& data, const Sou
     const char* const name = text_encoding::Name(data.Encoding());
     if (!text_encoding::FromUtf8(data.Encoding(), memo.headword, out.first, &bad) ||
         !text_encoding::FromUtf8(data.Encoding(), content, out.second, &bad)) {
-        throw import_error(where + ": the book's encoding (" + name +
-                           ") cannot hold the character " +
-                           cp932::DescribeCharacter(bad.character));
+        ImportFault f = fault(Kind::Unencodable);
+        f.character = bad.character;
+        throw import_error(f, where + ": the book's encoding (" + name +
+                                  ") cannot hold the character " +
+                                  cp932::DescribeCharacter(bad.character));
     }
     return out;
 }
@@ -259,7 +293,7 @@ SourceBook Parse(std::string_view text, BookFormat format) {
         text.remove_prefix(text_encoding::kUtf8Bom.size());
     }
     if (text_encoding::CountInvalidUtf8(text) != 0) {
-        throw import_error("the source is not UTF-8 text");
+        Fail(Kind::NotUtf8, 0, "the source is not UTF-8 text");
     }
     switch (format) {
         case BookFormat::Csv:
@@ -272,10 +306,13 @@ SourceBook Parse(std::string_view text, BookFormat format) {
         case BookFormat::Html:
             break;
     }
-    throw import_error("Markdown and HTML are for reading: import CSV, TSV or JSON");
+    Fail(Kind::NotImportable, 0, "Markdown and HTML are for reading: import CSV, TSV or JSON");
 }
 
-ImportReport Merge(BroltMemoData& data, const SourceBook& source) {
+ImportReport Merge(BroltMemoData& data, const SourceBook& source, const ImportEdits& edits) {
+    const auto setMemo = [&](std::string_view headword, std::string_view content) {
+        edits.setMemo ? edits.setMemo(headword, content) : data.SetMemo(headword, content);
+    };
     // Every text checked and encoded before the book changes.
     std::pair<std::string, std::string> tmpl;
     if (source.hasTemplate) {
@@ -291,20 +328,21 @@ ImportReport Merge(BroltMemoData& data, const SourceBook& source) {
     auto put = [&](std::string headword, std::string content) {
         const std::size_t at = data.IndexOf(headword);
         if (at == BroltMemoData::npos) {
-            data.SetMemo(headword, content);
+            setMemo(headword, content);
             ++report.added;
         } else if (data.ContentAt(at) == content ||
                    memo_format::ContentWithLf(data.ContentAt(at)) == content) {
             ++report.same;
         } else {
-            data.SetMemo(memo_format::UniqueHeadword(data, headword), content);
+            setMemo(memo_format::UniqueHeadword(data, headword), content);
             ++report.renamed;
         }
     };
     if (source.hasTemplate) {
         const bool none = data.TemplateHeadword().empty() && data.TemplateContent().empty();
         if (none) {
-            data.SetTemplate(tmpl.first, tmpl.second);
+            edits.setTemplate ? edits.setTemplate(tmpl.first, tmpl.second)
+                              : data.SetTemplate(tmpl.first, tmpl.second);
             report.templateSet = true;
         } else if (data.TemplateHeadword() != tmpl.first ||
                    memo_format::ContentWithLf(data.TemplateContent()) != tmpl.second) {

@@ -18,20 +18,56 @@
 // names the row.
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "memo/BookExport.h"
+#include "memo/MemoFormat.h"
 
 class BroltMemoData;
 
-// Why a source cannot be imported; what() is a message for the user
-// (English: bmemo's language for its own reports), naming the row.
+// Why a source cannot be imported, told apart so that a front end can word
+// it in its own language.
+struct ImportFault {
+    enum class Kind {
+        NotUtf8,         // the source is not UTF-8 text
+        NotImportable,   // Markdown and HTML are for reading only
+        NotJson,         // detail: the byte offset where the JSON stopped parsing
+        NoMemoList,      // the JSON is no object with a list "memos"
+        UnclosedQuote,   // a quoted CSV field runs to the end
+        TextAfterQuote,  // CSV text after a field's closing quote
+        BackslashAtEnd,  // a TSV field ends in a lone backslash
+        UnknownEscape,   // detail: the TSV escape's letter
+        TooManyFields,   // detail: the number of fields
+        NotMemoObject,   // a JSON memo that is no object
+        NotString,       // detail: the JSON key whose value is no string
+        NoHeadword,      // a JSON memo without "headword"
+        HeadwordFlaw,    // flaw: what the file cannot hold as a headword
+        ContentFlaw,     // flaw: what the file cannot hold as a content
+        Unencodable,     // character: what the book's encoding cannot hold
+    };
+    Kind kind = Kind::NotUtf8;
+    std::size_t row = 0;  // as SourceMemo::row; 0 for the template or the source
+    bool inTemplate = false;
+    std::string detail;
+    memo_format::Flaw flaw = memo_format::Flaw::None;
+    char32_t character = 0;
+};
+
+// Why a source cannot be imported; what() is an English message naming the
+// row, fault() the same told apart.
 class import_error : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    import_error(ImportFault fault, const std::string& what)
+        : std::runtime_error(what), fault_(std::move(fault)) {}
+    const ImportFault& fault() const noexcept { return fault_; }
+
+  private:
+    ImportFault fault_;
 };
 
 namespace book_exchange {
@@ -61,7 +97,15 @@ struct ImportReport {
     bool templateKeptAsMemo = false;
 };
 
+// How Merge changes the book: on the store itself where a function is not
+// given; a document passes its edits, so that they join its history. They
+// must change the store Merge was given, which it looks at for later rows.
+struct ImportEdits {
+    std::function<void(std::string_view headword, std::string_view content)> setMemo;
+    std::function<void(std::string_view headword, std::string_view content)> setTemplate;
+};
+
 // Merges a parsed source into `data`, all or nothing (import_error).
-ImportReport Merge(BroltMemoData& data, const SourceBook& source);
+ImportReport Merge(BroltMemoData& data, const SourceBook& source, const ImportEdits& edits = {});
 
 }  // namespace book_exchange

@@ -166,7 +166,17 @@ void BroltMemoData::WriteTo(int fd, bool toDisk) const {
     while (lead != memos.end() && memo_format::BeginsWithMarker((*lead)->Headword())) {
         ++lead;
     }
-    if (lead != memos.begin() && lead != memos.end()) {
+    const bool leads = lead != memos.begin() && lead != memos.end();
+    // A file whose first bytes are UTF-8's byte-order mark is read as one:
+    // where the first headword begins with those bytes (U+FEFF in a book
+    // without the mark), an empty line, which the reader passes over, comes
+    // first.
+    const bool hasTemplate = !templateHeadword.empty() || !templateContent.empty();
+    if (!byteOrderMark && !hasTemplate && !memos.empty() &&
+        (*(leads ? lead : memos.begin()))->Headword().starts_with(text_encoding::kUtf8Bom)) {
+        out.Write("\n");
+    }
+    if (leads) {
         writeMemo(*lead);
     }
     for (auto it = memos.begin(); it != memos.end(); ++it) {

@@ -406,7 +406,13 @@ text_encoding::Detected DetectEncoding(int fd, const std::string& path) {
         }
         window.append(piece.substr(0, kLook - window.size()));
         if (ends || window.size() >= kLook) {
-            return text_encoding::Detect(window, ends && window.size() < kLook);
+            const bool wholeFile = ends && window.size() < kLook;
+            // The window begins inside the file, where a U+FEFF is a
+            // character of the text and no byte-order mark (that one stands
+            // at offset 0, looked for above): an ASCII byte before it stands
+            // for those it follows.
+            window.insert(window.begin(), '\n');
+            return text_encoding::Detect(window, wholeFile);
         }
         at += static_cast<off_t>(got);
     }

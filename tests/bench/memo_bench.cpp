@@ -8,6 +8,8 @@
 //   memo_bench load BOOK                  one load (run it in its own process:
 //                                         the peak is the load's)
 //   memo_bench save BOOK OUT [--reps R]   SaveToFile
+//   memo_bench export BOOK OUT [--reps R] the book exported to CSV, written to OUT
+//                                         whole (as bmemo export writes it)
 //   memo_bench find BOOK TEXT [--reps R] [--loose]
 //                                         a whole-book FindMemos (TEXT in UTF-8);
 //                                         --loose: loose matching ("find-loose")
@@ -63,6 +65,7 @@
 #include <vector>
 
 #include "document/BroltMemoDoc.h"
+#include "memo/BookExport.h"
 #include "memo/BookLock.h"
 #include "memo/BroltMemoData.h"
 #include "memo/MatchMode.h"
@@ -72,6 +75,7 @@
 #include "memo/RomajiSearch.h"
 #include "memo/SafeSave.h"
 #include "support/Cp932.h"
+#include "support/SafeWrite.h"
 #include "support/TextEncoding.h"
 
 namespace {
@@ -227,6 +231,17 @@ int Run(const std::vector<std::string>& args, int reps, MatchMode mode) {
         BroltMemoData data;
         data.LoadFromFile(book);
         Report("save", Repeat(reps, [&] { data.SaveToFile(args[2]); }));
+        return 0;
+    }
+    if (op == "export" && args.size() == 3) {
+        BroltMemoData data;
+        data.LoadFromFile(book);
+        Report("export-csv", Repeat(reps, [&] {
+                   SafeFileWriter out(args[2]);
+                   book_exchange::Export(data, BookFormat::Csv, "book",
+                                         [&out](std::string_view piece) { out.Write(piece); });
+                   out.Commit();
+               }));
         return 0;
     }
     if (op == "find" && args.size() == 3) {
@@ -397,7 +412,7 @@ int main(int argc, char** argv) {
     try {
         return Run(args, reps, mode);
     } catch (const std::invalid_argument&) {
-        std::cerr << "usage: memo_bench load|save|find|search|commands|docsave|check|merge|"
+        std::cerr << "usage: memo_bench load|save|export|find|search|commands|docsave|check|merge|"
                      "romaji-search BOOK [OUT|TEXT] [--reps R] [--loose]\n"
                      "       memo_bench romaji DIR TEXT... [--reps R]\n";
         return 2;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of the memo book core on realistic memo books of 10,000, 100,000
 # and 1,000,000 memos, beside floors measured in the same run on the same
-# files: `wc -l` for reading, `grep -F -c` for searching, `cp` for saving.
+# files: `wc -l` for reading, `grep -F -c` for searching, `cp` for saving;
+# the export to CSV against the load of the same book.
 # Prints the median of several runs and the peak memory, and checks the
 # targets on the 1,000,000-memo book, the window's start on it included
 # (tests/bench/start_bench.sh). Two books made to be hard to search
@@ -180,6 +181,9 @@ for n in $sizes; do
     memory_row "$label" "$(awk '{ print $3 }' <<< "$load")" "$size" "${check:+check}"
     row "$label" save "$(run_bench save "$book" "$data/saved.txt" --reps "$reps")" cp "$cp_s" "${check:+3}" ""
     cmp -s "$book" "$data/saved.txt" || { echo "save did not reproduce $book" >&2; failures=$((failures + 1)); }
+    # Export to CSV against the load of the same book.
+    row "$label" "export csv" "$(run_bench export "$book" "$data/exported.csv" --reps "$reps")" load \
+        "$(awk '{ print $2 }' <<< "$load")" "${check:+3}" ""
     line=$(run_bench find "$book" "$present" --reps "$reps")
     row "$label" "find (5 hits)" "$line" grep "$grep_present_s" "${check:+2}" ""
     line=$(run_bench find "$book" "$absent" --reps "$reps")
@@ -295,7 +299,7 @@ fi
 echo
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -f "$data/floor.out" "$data/load.out" "$data/cp-floor.txt" "$data/saved.txt" \
-    "$data/docsave.txt" "$data/docsave.bak" "$data/merge.txt" "$data/merge.bak"
+    "$data/exported.csv" "$data/docsave.txt" "$data/docsave.bak" "$data/merge.txt" "$data/merge.bak"
 
 if [ -n "$model_steps" ]; then
     echo

@@ -148,6 +148,9 @@ TEST_F(BmemoLanguage, EveryLineInOneLanguage) {
     WriteBytes(theirs, "apple\r\nblue\r\n\r\n");
     const std::string utf8 = dir / "utf8.txt";
     WriteBytes(utf8, "x\r\n🍓\r\n\r\n");
+    const std::string refused = dir / "refused.csv", imported = dir / "imported.json";
+    WriteBytes(refused, "a,1\nb,2\nc,🍓\n");
+    WriteBytes(imported, R"({"memos": [{"headword": "apple", "content": "green"}]})");
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -236,6 +239,19 @@ TEST_F(BmemoLanguage, EveryLineInOneLanguage) {
          1,
          "the books to merge are not all in one encoding",
          "マージするメモファイルの文字コードがそろっていません"},
+        {{"export", book}, "", 2, "needs --format", "--format が必要です"},
+        {{"import", book, refused},
+         "",
+         1,
+         "refused.csv: not imported, as row 3 holds U+1F353 (🍓)",
+         "refused.csv: インポートできません。3 行目に CP932 (Shift-JIS) で表せない文字 U+1F353"},
+        {{"import", book, imported},
+         "",
+         0,
+         "0 memo(s) added, 0 already there, 1 kept twice",
+         "追加したメモ 0 件、同じ内容で既にあったメモ 0 "
+         "件、二つ目として番号「(2)」を付けて残したメモ "
+         "1 件"},
         {{"merge", "--name", "memo.txt", base, ours, theirs, dir / "out.txt"},
          "",
          3,

@@ -536,4 +536,86 @@ TEST_F(Bmemo, EveryWriteIsASafeSave) {
     EXPECT_EQ(ReadBytes(dir / "old.bak.bak"), "apple\nold\n\n");
 }
 
+// Every format goes to standard output and to a file alike; the importable
+// ones read back into a new book give the same book, and into the book
+// itself change nothing.
+TEST_F(Bmemo, ExportThenImportGivesTheSameBook) {
+    TempDir out;
+    ASSERT_EQ(Run({"resave", book, out / "saved.txt"}).status, 0);
+    for (const std::string format : {"csv", "tsv", "json", "markdown", "html"}) {
+        SCOPED_TRACE(format);
+        const std::string file = out / ("book." + format);
+        const Result shown = Run({"export", "--format", format, book});
+        EXPECT_EQ(shown.status, 0);
+        EXPECT_EQ(shown.err, "");
+        EXPECT_NE(shown.out.find("Banana"), std::string::npos);
+        EXPECT_EQ(Run({"export", "--format=" + format, book, file}).status, 0);
+        EXPECT_EQ(ReadBytes(file), shown.out);
+        if (format == "markdown" || format == "html") {
+            EXPECT_NE(shown.out.find("memo.txt"), std::string::npos);  // the title
+            continue;
+        }
+        const std::string back = out / ("back-" + format + ".txt");
+        Result r = Run({"import", back, file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out,
+                  "5 memo(s) added, 0 already there, 0 kept twice (numbered \"(2)\")\n"
+                  "the template came from the source\n");
+        EXPECT_EQ(ReadBytes(back), ReadBytes(out / "saved.txt"));
+        r = Run({"import", book, file});
+        EXPECT_EQ(r.out, "0 memo(s) added, 5 already there, 0 kept twice (numbered \"(2)\")\n");
+    }
+    // The format from OUT's name; a name that tells none is a usage error.
+    EXPECT_EQ(Run({"export", book, out / "x.JSON"}).status, 0);
+    EXPECT_EQ(ReadBytes(out / "x.JSON"), ReadBytes(out / "book.json"));
+    CheckRows({
+        {{"export", book}, "", 2, "needs --format"},
+        {{"export", book, out / "x.txt"}, "", 2, "x.txt: the format cannot be told"},
+        {{"export", "--format", "pdf", book}, "", 2, "unknown format pdf"},
+        {{"import", book, out / "book.markdown"}, "", 2, "Markdown and HTML are for reading"},
+        {{"list", "--format", "csv", book}, "", 2, "--format is for bmemo export"},
+        {{"export", "--format", "csv", book, book}, "", 1, "memo.txt is the book itself"},
+        {{"export", book, dir / "no-dir/x.csv"}, "", 1, "x.csv: not saved (No such file"},
+    });
+    EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt", "memo.bak"}));
+}
+
+// A source that cannot be read or parsed, or a row the book cannot hold, is
+// refused naming the source and the row: neither the book nor a new one is
+// written, and no backup is made.
+TEST_F(Bmemo, RefusedImportsWriteNothing) {
+    struct Refusal {
+        std::string source;
+        std::string text;
+        std::string err;
+    };
+    const Refusal refusals[] = {
+        {"bad.csv", "a,1\nb,2\nc,🍓\n",
+         "bad.csv: not imported, as row 3 holds U+1F353 (🍓), which CP932"},
+        {"bad.tsv", "a\t1\nb\t\\q\n", "bad.tsv: not imported, as row 2 holds the unknown escape"},
+        {"bad.json", "{\"memos\": [{\"headword\": \"a\"},",
+         "bad.json: not imported, as it is not JSON"},
+        {"empty-line.csv", "a,1\nb,\"x\n\ny\"\n", "the content of row 2 is empty"},
+        {"garbled.csv", "\x82\xA0,1\n", "garbled.csv: not imported, as it is not UTF-8"},
+        {"missing.csv", "", "missing.csv: cannot be opened (No such file or directory)"},
+    };
+    TempDir sources;
+    const std::string before = ReadBytes(book);
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.source);
+        const std::string source = sources / r.source;
+        if (r.source != "missing.csv") {
+            WriteBytes(source, r.text);
+        }
+        for (const std::string& target : {book, dir / "new.txt"}) {
+            const Result result = Run({"import", target, source});
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_NE(result.err.find(r.err), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(ReadBytes(book), before);
+        EXPECT_EQ(Files(), (std::set<std::string>{"memo.txt"}));
+    }
+}
+
 }  // namespace

@@ -59,6 +59,12 @@ TEST_F(Utf8Book, ReadsEachEncodingAndSavesItBackByteForByte) {
          TextEncoding::Utf8, false, 2},
         {"bom, then bytes no encoding holds", kBom + "a\r\n\xFF\xFE\r\n\r\n", TextEncoding::Utf8,
          true, 1},
+        // The mark's bytes after the first byte are U+FEFF, a character; a
+        // first headword that begins with it follows an empty line.
+        {"u+feff after the start", "apple\r\n" + kBom + "red\r\n\r\n", TextEncoding::Utf8, false,
+         1},
+        {"a first headword with u+feff", "\r\n" + kBom + "x\r\n🍓\r\n\r\n", TextEncoding::Utf8,
+         false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

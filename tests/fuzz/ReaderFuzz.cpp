@@ -1,9 +1,11 @@
 // The memo file reader on any bytes: it must neither crash nor leak, it must
 // read what the format read in one plain pass gives (the fuzzers' build reads
-// even small inputs in stretches on several threads), its store must hold
-// what the format allows, and what the writer makes of it must read back to
-// the same book, unread tail included, and be written again byte for byte.
-// Its search, exact and loose, must find what plain walks over the texts find.
+// even small inputs in stretches on several threads), in the encoding that
+// pass finds, its store must hold what the format allows, and what the writer
+// makes of it must read back to the same book in the same encoding (a UTF-8
+// book's byte-order mark and the unread tail included), and be written again
+// byte for byte. Its search, exact and (in Shift-JIS) loose, must find what
+// plain walks over the texts find.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "memo/MemoFormat.h"
 #include "memo/MemoSearch.h"
 #include "support/Cp932.h"
+#include "support/TextEncoding.h"
 
 namespace {
 
@@ -60,7 +63,7 @@ bool SameBook(const BroltMemoData& a, const BroltMemoData& b) {
             return false;
         }
     }
-    return true;
+    return a.Encoding() == b.Encoding() && a.ByteOrderMark() == b.ByteOrderMark();
 }
 
 // Loaded content: lines that each end in LF, none empty, no CR.
@@ -72,13 +75,17 @@ bool LoadedContent(std::string_view text) {
 }
 
 // Does `needle` occur in `hay` at a character boundary? Walks the text
-// character by character, independently of the store's search.
-bool NaiveContains(std::string_view hay, std::string_view needle) {
+// character by character, independently of the store's search: in
+// Shift-JIS a lead byte takes the next, in UTF-8 a character begins at any
+// byte that does not continue one.
+bool NaiveContains(std::string_view hay, std::string_view needle, TextEncoding encoding) {
     for (std::size_t i = 0; i + needle.size() <= hay.size();) {
-        if (hay.compare(i, needle.size(), needle) == 0) {
+        const auto b = static_cast<unsigned char>(hay[i]);
+        const bool begins = encoding == TextEncoding::Cp932 || (b & 0xC0) != 0x80;
+        if (begins && hay.compare(i, needle.size(), needle) == 0) {
             return true;
         }
-        i += cp932::IsLeadByte(static_cast<unsigned char>(hay[i])) && i + 1 < hay.size() ? 2 : 1;
+        i += encoding == TextEncoding::Cp932 && cp932::IsLeadByte(b) && i + 1 < hay.size() ? 2 : 1;
     }
     return false;
 }
@@ -114,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(report.endMark == expected.report.endMark);
     FUZZ_CHECK(report.templatesKept == expected.report.templatesKept);
     FUZZ_CHECK(report.crLineEnds == expected.report.crLineEnds);
+    FUZZ_CHECK(report.encoding == expected.report.encoding);
+    FUZZ_CHECK(report.byteOrderMark == expected.report.byteOrderMark);
+    FUZZ_CHECK(book.Encoding() == report.encoding && book.ByteOrderMark() == report.byteOrderMark);
     FUZZ_CHECK(LoadedContent(book.TemplateContent()));
     FUZZ_CHECK(book.TemplateHeadword().find_first_of("\r\n") == std::string::npos);
     for (std::size_t i = 0; i < book.Count(); ++i) {
@@ -139,27 +149,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(output.Bytes() == written);
     }
 
-    // The search matches at character boundaries only.
-    if (size > 0) {
-        std::string_view needle(reinterpret_cast<const char*>(data),
-                                std::min<std::size_t>(1 + data[0] % 3, size));
+    // The search matches at character boundaries only. (A text searched
+    // for in UTF-8 begins with a character: one that begins inside one is
+    // no text anyone types.)
+    const TextEncoding encoding = book.Encoding();
+    std::string_view needle(reinterpret_cast<const char*>(data),
+                            size > 0 ? std::min<std::size_t>(1 + data[0] % 3, size) : 0);
+    if (size > 0 && text_encoding::IsCharBoundary(encoding, needle, 0)) {
         std::vector<std::size_t> hits;
         book.FindMemoIndexes(needle, hits);
         std::size_t next = 0;
         for (std::size_t i = 0; i < book.Count(); ++i) {
-            bool holds = NaiveContains(book.HeadwordAt(i), needle) ||
-                         NaiveContains(book.ContentAt(i), needle);
+            bool holds = NaiveContains(book.HeadwordAt(i), needle, encoding) ||
+                         NaiveContains(book.ContentAt(i), needle, encoding);
             bool found = next < hits.size() && hits[next] == i;
             FUZZ_CHECK(holds == found);
             next += found;
         }
         FUZZ_CHECK(next == hits.size());
+    }
 
-        // Loosely: as folding both texts whole and comparing plainly, with
-        // the spans in the bytes of the text searched.
-        hits.clear();
+    // Loosely: as folding both texts whole and comparing plainly, with the
+    // spans in the bytes of the text searched (the plain fold is Shift-JIS's).
+    if (size > 0 && encoding == TextEncoding::Cp932) {
+        std::vector<std::size_t> hits;
         book.FindMemoIndexes(needle, hits, MatchMode::Loose);
-        next = 0;
+        std::size_t next = 0;
         for (std::size_t i = 0; i < book.Count(); ++i) {
             const std::vector<MatchSpan> spans = PlainLooseSpans(book.ContentAt(i), needle);
             FUZZ_CHECK(FindMatches(book.ContentAt(i), needle, MatchMode::Loose) == spans);

@@ -36,8 +36,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build" --target memo_reader_fuzzer memo_codec_fuzzer
 
 # Seeds: a memo file with a template, CR CR LF content, duplicates, 0x1A and
-# Shift-JIS text, and one with CR-only line ends and two templates; a
-# dictionary of the bytes that mean something to the reader.
+# Shift-JIS text, one with CR-only line ends and two templates, and UTF-8
+# books (characters beyond Shift-JIS, with and without the byte-order mark);
+# a dictionary of the bytes that mean something to the reader.
 mkdir -p "$build/corpus/reader" "$build/corpus/codec" "$build/crashes"
 printf 'T>Contact\r\nPhone:\r\nMail:\r\n\r\napple\r\nred fruit\r\n\r\nbanana\r\nyellow\r\r\nlong\r\n\r\n' \
     >"$build/corpus/reader/example"
@@ -45,10 +46,14 @@ printf '\r\n\r\nA\r\nx\r\n\r\nA\r\ny\r\n\r\nT>late\r\nz\nlast\x1atail' >"$build/
 printf 'T>a\rx\r\rT>b\r\r\rm\ry\r\rT>a\rz\x1a\nrest\r\n' >"$build/corpus/reader/cr-only"
 printf '\x83\x4a\x83\x8c\x81\x5b\r\n\x82\xab\x82\xc2\x82\xcb\r\n\r\n\xed\x40\r\n\xfa\x5c\r\n' \
     >"$build/corpus/reader/japanese"
+printf '\xe3\x82\xab\xe3\x83\xac\xe3\x83\xbc\r\n\xf0\x9f\x8d\x93\r\n\r\n\xf0\xa0\xae\xb7\r\n\xe9\xab\x99\r\n' \
+    >"$build/corpus/reader/utf8"
+printf '\xef\xbb\xbfT>\xe9\x80\xa3\r\nx\r\n\r\na\r\n\xc3\xa9\r\n\r\nb\r\n\xff\r\n\x1a\xef\xbb\xbf' \
+    >"$build/corpus/reader/utf8-bom"
 cp "$build/corpus/reader/"* "$build/corpus/codec/"
 printf '\x81\x60\x81\x61\x81\x7c\x81\x5c\x81\x91\x81\x92\x81\xca\x1a\x1c\x7f\x80\xa0\xfd' \
     >"$build/corpus/codec/specials"
-printf 'marker="T>"\ncrlf="\\x0d\\x0a"\neof="\\x1a"\nsep="\\x0d\\x0a\\x0d\\x0a"\ncrsep="\\x0d\\x0d"\n' \
+printf 'marker="T>"\ncrlf="\\x0d\\x0a"\neof="\\x1a"\nsep="\\x0d\\x0a\\x0d\\x0a"\ncrsep="\\x0d\\x0d"\nbom="\\xef\\xbb\\xbf"\nkana="\\xe3\\x81\\x82"\n' \
     >"$build/reader.dict"
 
 status=0

@@ -16,10 +16,10 @@ cd "$work"
 status=0
 
 # The commands and argument counts in the usage text bmemo prints on a
-# command line that does not fit (options such as [--name PATH] and
-# [--loose] [--romaji] aside), against the completion's table.
+# command line that does not fit (options such as [--name PATH],
+# [--encoding utf-8|cp932] and [--loose] [--romaji] aside), against the completion's table.
 usage=$({ bmemo 2>&1 >/dev/null || true; } | sed -n 's/^  bmemo \[--raw\] //p' |
-    sed -E 's/ \[--[a-z-]+( [A-Z]+)?\]//g' | awk '{ print $1 ":" NF - 1 }')
+    sed -E 's/ \[--[a-z-]+( [^]]+)?\]//g' | awk '{ print $1 ":" NF - 1 }')
 table=$(bash --norc --noprofile -c 'source "$1"
     for entry in "${_bmemo_commands[@]}"; do
         kinds=${entry#*:}
@@ -57,7 +57,7 @@ while IFS='|' read -r line expected; do
         status=1
     fi
 done <<'TABLE'
-bmemo |check delete find list merge resave set set-template show template
+bmemo |check delete export find import list merge resave set set-template show template
 bmemo se|set set-template
 bmemo -|-- --help --loose --name --raw --romaji --version
 bmemo --raw sh|show
@@ -81,6 +81,14 @@ bmemo merge --name |memo.bak memo.txt notes other.txt output.txt
 bmemo merge --name memo.txt memo.txt other.txt ou|output.txt
 bmemo merge --name memo.txt memo.txt memo.txt other.txt ou|output.txt
 bmemo merge --name memo.txt memo.txt memo.txt other.txt output.txt |
+bmemo set --encoding |cp932 utf-8
+bmemo set --encoding utf-8 memo.txt |apple red\ apple りんご
+bmemo export --f|--format
+bmemo export --format |csv html json markdown tsv
+bmemo import --format |csv json tsv
+bmemo import --|--encoding --format
+bmemo export --format csv memo.txt ou|output.txt
+bmemo import memo.txt ou|output.txt
 TABLE
 [ $status -eq 0 ] && echo "completion as expected"
 exit $status

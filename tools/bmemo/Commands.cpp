@@ -1,5 +1,11 @@
 #include "Commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -9,6 +15,7 @@
 #include <ostream>
 
 #include "document/BroltMemoDoc.h"
+#include "memo/BookImport.h"
 #include "memo/BookLock.h"
 #include "memo/MatchMode.h"
 #include "memo/MemoMerge.h"
@@ -16,8 +23,10 @@
 #include "memo/RomajiSearch.h"
 #include "memo/SafeSave.h"
 #include "support/Cp932.h"
+#include "support/FileDescriptor.h"
 #include "support/FileError.h"
 #include "support/PathString.h"
+#include "support/SafeWrite.h"
 #include "support/TextEncoding.h"
 
 #include "Texts.h"
@@ -419,6 +428,177 @@ void Merge(Context& c, const Arguments& a) {
     }
 }
 
+// The format --format names, else the one the extension of `path` names.
+BookFormat FormatFor(const Context& c, const std::string& path) {
+    BookFormat format;
+    if (c.format) {
+        return *c.format;
+    }
+    if (!book_exchange::FormatOfPath(path, format)) {
+        throw UsageError(Say(Text::FormatOfFileUnknown, {path}));
+    }
+    return format;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The book for other programs, UTF-8: on standard output, or in OUT, which
+// holds the whole export or stays as it was. The pages for reading take the
+// book's file name as their title.
+void Export(Context& c, const Arguments& a) {
+    if (a.size() == 1 && !c.format) {
+        throw UsageError(Say(Text::FormatNeeded));
+    }
+    const BookFormat format = FormatFor(c, a.back());
+    BroltMemoDoc doc;
+    Open(c, doc, a[0]);
+    std::string title = std::filesystem::path(a[0]).filename().string();
+    if (text_encoding::CountInvalidUtf8(title) > 0) {
+        title = text_encoding::ToUtf8(TextEncoding::Cp932, title);
+    }
+    if (a.size() == 1) {
+        book_exchange::Export(doc.Data(), format, title,
+                              [&c](std::string_view piece) { c.out << piece; });
+        return;
+    }
+    if (SameFile(a[0], a[1])) {
+        throw Failure(Say(Text::ExportOverBook, {a[1]}));
+    }
+    try {
+        SafeFileWriter out(a[1]);
+        book_exchange::Export(doc.Data(), format, title,
+                              [&out](std::string_view piece) { out.Write(piece); });
+        out.Commit();
+    } catch (const std::exception& e) {
+        throw FileFailure(c, a[1], e);
+    }
+}
+
+// The whole of a source file (a pipe too: bmemo import book <(...) works).
+std::string ReadSource(const std::string& path) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throw file_error(MessageId::CannotOpen, path, errno);
+    }
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0) {
+            return text;
+        }
+        if (n < 0 && errno != EINTR) {
+            throw file_error(MessageId::FileAccessError, path, errno);
+        }
+        text.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    }
+}
+
+// Why SOURCE was not imported, naming the row; `encoding` is the book's.
+Failure ImportRefusal(const std::string& source, const ImportFault& f, TextEncoding encoding) {
+    using Kind = ImportFault::Kind;
+    const std::string where =
+        f.inTemplate ? Say(Text::SourceTemplate) : Say(Text::SourceRow, {std::to_string(f.row)});
+    std::string why;
+    switch (f.kind) {
+        case Kind::NotImportable:
+            return Failure(Say(Text::NotImportable, {source}));
+        case Kind::NotUtf8:
+            why = Say(Text::SourceNotUtf8);
+            break;
+        case Kind::NotJson:
+            why = Say(Text::SourceNotJson, {f.detail});
+            break;
+        case Kind::NoMemoList:
+            why = Say(Text::SourceNoMemoList);
+            break;
+        case Kind::UnclosedQuote:
+            why = Say(Text::SourceUnclosedQuote, {where});
+            break;
+        case Kind::TextAfterQuote:
+            why = Say(Text::SourceTextAfterQuote, {where});
+            break;
+        case Kind::BackslashAtEnd:
+            why = Say(Text::SourceBackslashAtEnd, {where});
+            break;
+        case Kind::UnknownEscape:
+            why = Say(Text::SourceUnknownEscape, {where, f.detail});
+            break;
+        case Kind::TooManyFields:
+            why = Say(Text::SourceTooManyFields, {where, f.detail});
+            break;
+        case Kind::NotMemoObject:
+            why = Say(Text::SourceNotMemoObject, {where});
+            break;
+        case Kind::NotString:
+            why = Say(Text::SourceNotString, {where, f.detail});
+            break;
+        case Kind::NoHeadword:
+            why = Say(Text::SourceNoHeadword, {where});
+            break;
+        case Kind::HeadwordFlaw:
+            why = FlawRefusal(Say(Text::SourceHeadword, {where}), f.flaw);
+            break;
+        case Kind::ContentFlaw:
+            why = FlawRefusal(Say(Text::SourceContent, {where}), f.flaw);
+            break;
+        case Kind::Unencodable:
+            why = encoding == TextEncoding::Cp932
+                      ? Say(Text::NotInCp932, {where, cp932::DescribeCharacter(f.character)})
+                      : Say(Text::NotUtf8, {where});
+            break;
+    }
+    return Failure(Say(Text::ImportRefused, {source, why}));
+}
+
+// Memos from SOURCE into the book, as a merge keeps both sides; a book that
+// does not exist is made. SOURCE is read and parsed before the book is
+// locked; the memos go in as edits of the document, so that a save merges
+// them with what another program wrote meanwhile.
+void Import(Context& c, const Arguments& a) {
+    const BookFormat format = FormatFor(c, a[1]);
+    if (!book_exchange::Importable(format)) {
+        throw UsageError(Say(Text::NotImportable, {a[1]}));
+    }
+    book_exchange::SourceBook source;
+    try {
+        source = book_exchange::Parse(ReadSource(a[1]), format);
+    } catch (const import_error& e) {
+        throw ImportRefusal(a[1], e.fault(), TextEncoding::Utf8);
+    } catch (const std::runtime_error& e) {
+        throw FileFailure(c, a[1], e);
+    }
+    book_exchange::ImportReport report;
+    Edit(c, a[0], true, [&](BroltMemoDoc& doc) {
+        const book_exchange::ImportEdits edits = {
+            [&doc](std::string_view headword, std::string_view content) {
+                doc.SubmitSetMemo(headword, content);
+            },
+            [&doc](std::string_view headword, std::string_view content) {
+                doc.SubmitSetTemplate(headword, content);
+            }};
+        try {
+            report = book_exchange::Merge(doc.Data(), source, edits);
+        } catch (const import_error& e) {
+            throw ImportRefusal(a[1], e.fault(), doc.Data().Encoding());
+        }
+    });
+    using std::to_string;
+    c.out << Say(Text::Imported,
+                 {to_string(report.added), to_string(report.same), to_string(report.renamed)})
+          << '\n';
+    if (report.templateSet) {
+        c.out << Say(Text::TemplateImported) << '\n';
+    }
+    if (report.templateKeptAsMemo) {
+        c.out << Say(Text::TemplateImportedAsMemo) << '\n';
+    }
+}
+
 }  // namespace
 
 const std::vector<Command>& Commands() {
@@ -433,6 +613,10 @@ const std::vector<Command>& Commands() {
         {"delete", "FILE HEADWORD", 2, false, false, false, Delete},
         {"set-template", "FILE HEADWORD", 2, false, false, false, SetTemplate},
         {"merge", "[--name PATH] BASE OURS THEIRS OUT", 4, true, false, false, Merge},
+        {"export", "[--format csv|tsv|json|markdown|html] FILE [OUT]", 1, false, false, false,
+         Export, 1, true},
+        {"import", "[--format csv|tsv|json] [--encoding utf-8|cp932] FILE SOURCE", 2, false, false,
+         true, Import, 0, true},
     };
     return commands;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "memo/BookExport.h"
+
 #include "TerminalText.h"
 
 namespace bmemo {
@@ -22,6 +24,8 @@ struct Context {
     bool loose = false;  // --loose: kana, width and case aside (find only)
     // --encoding: of a new book (set), or the one to convert to (resave)
     std::optional<TextEncoding> encoding = std::nullopt;
+    // --format: of the file written (export) or read (import)
+    std::optional<BookFormat> format = std::nullopt;
 };
 
 using Arguments = std::vector<std::string>;
@@ -34,6 +38,8 @@ struct Command {
     bool romaji;            // takes --romaji and --loose
     bool encoding;          // takes --encoding
     void (*run)(Context& context, const Arguments& args);
+    std::size_t optional = 0;  // further arguments it may take
+    bool format = false;       // takes --format
 };
 
 // Every command, in the order the usage text lists them.

@@ -93,6 +93,39 @@ Merging:
                                git config merge.memobook.driver \
                                    'bmemo merge --name %P %O %A %B %A'
 
+Export and import (UTF-8 text, whatever the book's encoding):
+  bmemo export [--format FORMAT] FILE [OUT]
+                             writes the book for other programs to OUT, or
+                             to standard output where OUT is not given
+                             (--format is needed there): csv (RFC 4180, a
+                             header row "headword,content", the template
+                             first as "T>..."), tsv (tab, line break and
+                             backslash escaped as \t, \n, \r and \\), json
+                             ({"template": {"headword": ..., "content":
+                             ...}, "memos": [...]}), markdown (a "##"
+                             heading per memo) or html (one page with a
+                             table of contents); memos in collation order.
+                             The format is OUT's extension (.csv, .tsv,
+                             .json, .md, .html) unless --format names it
+  bmemo import [--format FORMAT] FILE SOURCE
+                             adds the memos of SOURCE (csv, tsv or json, as
+                             export writes them; by its extension unless
+                             --format names it) to FILE as merge keeps both
+                             sides: a memo FILE has with other content is
+                             kept twice, the imported one numbered
+                             ("memo(2)"); one it has with the same content
+                             changes nothing. SOURCE's template becomes
+                             FILE's where FILE has none, else a memo.
+                             Prints how many memos were added, already
+                             there and kept twice. A FILE that does not
+                             exist becomes a new book (in Shift-JIS unless
+                             --encoding utf-8 is given); an existing one is
+                             saved as by set. A SOURCE that cannot be read
+                             or parsed, or a row the book cannot hold (a
+                             character Shift-JIS cannot hold, an empty line
+                             in a content), is refused with the row named,
+                             and nothing is written
+
 Every write goes to a new file beside FILE that takes its name only once it
 is complete, with FILE's owner, permissions and extended attributes. A FILE
 that is read-only (no write permission, or none for you) or is not a regular
@@ -136,10 +169,13 @@ Options:
                the book's bytes (Shift-JIS or UTF-8), passed unconverted;
                without it they are UTF-8
   --encoding NAME
-               for bmemo set: the encoding of a new book (an existing book
+               for bmemo set and import: the encoding of a new book (an existing book
                must be in it); for bmemo resave: the encoding to convert to.
                NAME is utf-8 or cp932 (Shift-JIS, the default of a new
                book); utf8, shift_jis and sjis are taken too
+  --format FORMAT
+               for bmemo export: csv, tsv, json, markdown (or md) or html
+               (or htm); for bmemo import: csv, tsv or json
   --name PATH  for bmemo merge: the name of the book in messages
   --loose      for bmemo find: hiragana, katakana and half-width kana match
                alike, as do full- and half-width forms and either letter
@@ -253,6 +289,41 @@ FILE を読んでから書き終えるまで FILE の書き込みロックを持
                                git config merge.memobook.driver \
                                    'bmemo merge --name %P %O %A %B %A'
 
+エクスポートとインポート (メモファイルの文字コードによらず UTF-8 の
+テキスト):
+  bmemo export [--format FORMAT] FILE [OUT]
+                             メモファイルを他のプログラムのために OUT に
+                             書きます。OUT がなければ標準出力に書きます
+                             (そのときは --format が必要)。形式は csv
+                             (RFC 4180、見出し行 "headword,content"、最初に
+                             テンプレートを "T>..." として)、tsv (タブ、
+                             改行、バックスラッシュを \t、\n、\r、\\ と
+                             書きます)、json ({"template": {"headword":
+                             ..., "content": ...}, "memos": [...]})、
+                             markdown (メモごとに "##" の見出し)、html
+                             (目次付きの一つのページ) です。メモは照合順
+                             です。--format がなければ、形式は OUT の
+                             拡張子 (.csv、.tsv、.json、.md、.html) から
+                             決まります。
+  bmemo import [--format FORMAT] FILE SOURCE
+                             SOURCE (export が書く形の csv、tsv、json。
+                             --format がなければ拡張子から) のメモを、
+                             merge が両方を残すのと同じように FILE に
+                             加えます: FILE に内容の違う同じ見出し語の
+                             メモがあれば二つ残し、取り込んだものに番号を
+                             付けます ("memo(2)")。内容も同じなら何も
+                             変わりません。SOURCE のテンプレートは、FILE に
+                             テンプレートがなければ FILE のテンプレートに、
+                             あればメモになります。追加したメモ、既に
+                             あったメモ、二つ残したメモの数を出力します。
+                             まだない FILE は新しいメモファイルになります
+                             (Shift-JIS。--encoding utf-8 を指定すれば
+                             UTF-8)。既存の FILE は set と同じように保存
+                             します。読めない、または解析できない SOURCE と、
+                             メモファイルに収められない行 (Shift-JIS で
+                             表せない文字、内容の中の空の行など) は、
+                             その行を示して拒否し、何も書きません。
+
 書き込みはすべて、FILE の隣の新しいファイルに書き終えてから、
 そのファイルが FILE の名前を受け継ぎます。所有者、アクセス許可、
 拡張属性は FILE のものになります。読み取り専用の FILE
@@ -301,12 +372,15 @@ Banana より前です。メッセージ、このヘルプ、bmemo check の
                変換しないメモファイルのバイト (Shift-JIS か UTF-8)
                として扱います。指定しなければ UTF-8 です。
   --encoding NAME
-               bmemo set で、新しいメモファイルの文字コード (既存の
+               bmemo set と import で、新しいメモファイルの文字コード (既存の
                メモファイルはその文字コードでなければなりません)。
                bmemo resave で、変換先の
                文字コード。NAME は utf-8 か cp932 (Shift-JIS。新しい
                メモファイルの既定) で、utf8、shift_jis、sjis とも
                書けます。
+  --format FORMAT
+               bmemo export で、csv、tsv、json、markdown (md)、html (htm)
+               のどれか。bmemo import で、csv、tsv、json のどれか。
   --name PATH  bmemo merge で、メッセージに示すメモファイルの名前。
   --loose      bmemo find で、ひらがな・カタカナ・半角カナ、全角と半角、
                大文字と小文字を区別せずに探します。濁点・半濁点と小書きの

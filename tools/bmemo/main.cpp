@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "memo/BookExport.h"
 #include "support/TextEncoding.h"
 
 #include "Commands.h"
@@ -38,6 +39,14 @@ int Run(int argc, char** argv) {
         }
         encoding = parsed;
     };
+    std::optional<BookFormat> format;
+    const auto takeFormat = [&format](std::string_view value) {
+        BookFormat parsed;
+        if (!book_exchange::ParseFormat(value, parsed)) {
+            throw UsageError(Say(Text::UnknownFormat, {value}));
+        }
+        format = parsed;
+    };
     bmemo::Arguments words;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -69,6 +78,13 @@ int Run(int argc, char** argv) {
             takeEncoding(argv[++i]);
         } else if (options && arg.starts_with("--encoding=")) {
             takeEncoding(arg.substr(11));
+        } else if (options && arg == "--format") {
+            if (i + 1 == argc) {
+                throw UsageError(Say(Text::OptionNeedsValue, {arg}));
+            }
+            takeFormat(argv[++i]);
+        } else if (options && arg.starts_with("--format=")) {
+            takeFormat(arg.substr(9));
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             throw UsageError(Say(Text::UnknownOption, {arg}));
         } else {
@@ -82,7 +98,7 @@ int Run(int argc, char** argv) {
     words.erase(words.begin());
     for (const bmemo::Command& command : bmemo::Commands()) {
         if (commandName == command.name) {
-            if (words.size() != command.count) {
+            if (words.size() < command.count || words.size() > command.count + command.optional) {
                 throw UsageError(Say(Text::WrongArguments, {command.name, command.arguments}));
             }
             if (name && !command.named) {
@@ -95,12 +111,16 @@ int Run(int argc, char** argv) {
                 throw UsageError(Say(Text::RomajiOnlyForFind));
             }
             if (encoding && !command.encoding) {
-                throw UsageError(Say(Text::EncodingOnlyForSetAndResave));
+                throw UsageError(Say(Text::EncodingOnlyForSetResaveImport));
+            }
+            if (format && !command.format) {
+                throw UsageError(Say(Text::FormatOnlyForExportAndImport));
             }
             bmemo::Context context{bmemo::TerminalText(raw),     std::cin, std::cout, std::cerr,
                                    name.value_or(std::string()), romaji};
             context.loose = loose;
             context.encoding = encoding;
+            context.format = format;
             command.run(context, words);
             return context.status;
         }
