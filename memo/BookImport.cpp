@@ -288,16 +288,20 @@ ImportReport Merge(BroltMemoData& data, const SourceBook& source) {
     }
 
     ImportReport report;
+    report.putIn.reserve(memos.size() + 1);
     auto put = [&](std::string headword, std::string content) {
         const std::size_t at = data.IndexOf(headword);
         if (at == BroltMemoData::npos) {
             data.SetMemo(headword, content);
+            report.putIn.push_back(std::move(headword));
             ++report.added;
         } else if (data.ContentAt(at) == content ||
                    memo_format::ContentWithLf(data.ContentAt(at)) == content) {
             ++report.same;
         } else {
-            data.SetMemo(memo_format::UniqueHeadword(data, headword), content);
+            std::string numbered = memo_format::UniqueHeadword(data, headword);
+            data.SetMemo(numbered, content);
+            report.putIn.push_back(std::move(numbered));
             ++report.renamed;
         }
     };
