@@ -10,6 +10,7 @@
 //   AppFormActions.cpp    the action table, menus, tool bar, enabled states
 //   AppFormCommands.cpp   what each command does
 //   AppFormDocument.cpp   start, closing, the flow's news, settings
+//   AppFormExchange.cpp   printing, PDF, export and import
 
 #include <QMainWindow>
 #include <QPointer>
@@ -92,6 +93,10 @@ class TBroltMemoAppForm : public QMainWindow {
         ShowStatusBar,
         LooseMatch,
         RomajiMatch,
+        Print,
+        ExportPdf,
+        Export,
+        Import,
         Count
     };
     struct ActionRow;
@@ -137,6 +142,17 @@ class TBroltMemoAppForm : public QMainWindow {
     void actOpenStrExecute();
     void SettingItemClick();
     void AboutItemClick();
+
+    // AppFormExchange.cpp
+    void PrintItemClick();
+    void ExportPdfItemClick();
+    void ExportItemClick();
+    void ImportItemClick();
+    // Asks which memos to print (the selected one, the hits of the search in
+    // force or all), offering only those there are; false when cancelled.
+    bool ChooseMemosToPrint(const QString& question, std::vector<std::size_t>& positions);
+    // The book's name for titles and footers.
+    QString BookTitle() const;
 
     // AppFormDocument.cpp
     // Files dropped on the window: the first replaces the book (after the

@@ -52,6 +52,9 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
     // book it is about to replace.
     const Rule settled = [](const W& w) { return !w.flow->Loading(); };
     const Rule hits = [](const W& w) { return !w.flow->Loading() && !w.browser->Hits().Empty(); };
+    const Rule hasMemos = [](const W& w) {
+        return !w.flow->Loading() && w.memoDoc.Data().Count() > 0;
+    };
     const Rule selected = [](const W& w) {
         return !w.flow->Loading() && w.browser->SelectedRow() >= 0;
     };
@@ -154,6 +157,18 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
          [](W& w) {
              w.SetSearchSwitches({w.searchSwitches.loose, w.Act(C::RomajiMatch)->isChecked()});
          }},
+        {ActionRow::Item, C::Print, "PrintItem", "印刷(&R)...", nullptr,
+         "メモを印刷する（プレビューを表示する）", nullptr, "Ctrl+P", hasMemos, nullptr,
+         [](W& w) { w.PrintItemClick(); }},
+        {ActionRow::Item, C::ExportPdf, "ExportPdfItem", "PDF に書き出す(&D)...", nullptr,
+         "メモを PDF ファイルに書き出す", nullptr, "", hasMemos, nullptr,
+         [](W& w) { w.ExportPdfItemClick(); }},
+        {ActionRow::Item, C::Export, "ExportItem", "エクスポート(&E)...", nullptr,
+         "メモ帳を CSV・TSV・JSON・Markdown・HTML のファイルに書き出す", nullptr, "", settled,
+         nullptr, [](W& w) { w.ExportItemClick(); }},
+        {ActionRow::Item, C::Import, "ImportItem", "インポート(&I)...", nullptr,
+         "CSV・TSV・JSON のファイルのメモをこのメモ帳に取り込む", nullptr, "", settled, nullptr,
+         [](W& w) { w.ImportItemClick(); }},
     };
     return rows;
 }
@@ -241,8 +256,8 @@ void TBroltMemoAppForm::BuildMenus() {
     };
     const C separator = C::Count;
     addMenu("ファイル(&F)", "FileMenu",
-            {C::New, C::Open, C::Save, C::SaveAs, separator, C::Setting, separator,
-             C::ExitWithCancel, C::Exit});
+            {C::New, C::Open, C::Save, C::SaveAs, separator, C::Print, C::ExportPdf, separator,
+             C::Import, C::Export, separator, C::Setting, separator, C::ExitWithCancel, C::Exit});
     addMenu("編集(&E)", "EditMenu",
             {C::Undo, C::Redo, separator, C::Copy, C::SelectAll, separator, C::OpenStr, separator,
              C::Find, C::FindNext, C::ResetFind, separator, C::LooseMatch, C::RomajiMatch});

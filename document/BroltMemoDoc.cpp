@@ -5,6 +5,7 @@
 
 #include "document/BmCmdConvert.h"
 #include "document/BmCmdDeleteMemo.h"
+#include "document/BmCmdImport.h"
 #include "document/BmCmdSetMemo.h"
 #include "document/BmCmdSetTemplate.h"
 #include "memo/BookLock.h"
@@ -265,6 +266,16 @@ void BroltMemoDoc::SubmitSetTemplate(std::string_view headword, std::string_view
 
 void BroltMemoDoc::SubmitConvert(TextEncoding to, bool withByteOrderMark) {
     SubmitCommand(std::make_unique<BmCmdConvert>(this, to, withByteOrderMark));
+}
+
+book_exchange::ImportReport BroltMemoDoc::SubmitImport(book_exchange::SourceBook source) {
+    book_exchange::ImportReport report;
+    try {
+        SubmitCommand(std::make_unique<BmCmdImport>(this, std::move(source), &report));
+    } catch (const BmCmdImport::NothingNew&) {
+        // The book is as it was: nothing to undo.
+    }
+    return report;
 }
 
 void BroltMemoDoc::SubmitCommand(std::unique_ptr<CCommand> command) {

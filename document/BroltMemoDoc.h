@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/CCommandProcessor.h"
+#include "memo/BookImport.h"
 #include "memo/BroltMemoData.h"
 #include "memo/MemoMerge.h"
 #include "support/FileVersion.h"
@@ -185,6 +186,10 @@ class BroltMemoDoc {
     // Converts the book to `to` as an undoable change (BmCmdConvert); raises
     // book_unconvertible, changing nothing, when a text cannot be held.
     void SubmitConvert(TextEncoding to, bool withByteOrderMark = false);
+    // Merges memos from another program into the book as one undoable
+    // change (BmCmdImport); raises import_error, changing nothing, where a
+    // row cannot go in. A source the book holds already records no change.
+    book_exchange::ImportReport SubmitImport(book_exchange::SourceBook source);
     void SubmitCommand(std::unique_ptr<CCommand> command);
     void Undo();
     void Redo();

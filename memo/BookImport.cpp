@@ -325,16 +325,20 @@ ImportReport Merge(BroltMemoData& data, const SourceBook& source, const ImportEd
     }
 
     ImportReport report;
+    report.putIn.reserve(memos.size() + 1);
     auto put = [&](std::string headword, std::string content) {
         const std::size_t at = data.IndexOf(headword);
         if (at == BroltMemoData::npos) {
             setMemo(headword, content);
+            report.putIn.push_back(std::move(headword));
             ++report.added;
         } else if (data.ContentAt(at) == content ||
                    memo_format::ContentWithLf(data.ContentAt(at)) == content) {
             ++report.same;
         } else {
-            setMemo(memo_format::UniqueHeadword(data, headword), content);
+            std::string numbered = memo_format::UniqueHeadword(data, headword);
+            setMemo(numbered, content);
+            report.putIn.push_back(std::move(numbered));
             ++report.renamed;
         }
     };

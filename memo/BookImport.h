@@ -95,6 +95,9 @@ struct ImportReport {
     std::size_t renamed = 0;  // kept beside a memo of the same headword, numbered
     bool templateSet = false;
     bool templateKeptAsMemo = false;
+    // The headwords of the memos put in (added, numbered, the template kept
+    // as a memo), in the book's encoding: what taking the import back removes.
+    std::vector<std::string> putIn;
 };
 
 // How Merge changes the book: on the store itself where a function is not

@@ -103,8 +103,9 @@ bool PrintMemos(QPagedPaintDevice& device, const BroltMemoData& data,
     return painter.end();
 }
 
-bool WriteBookPdf(const QString& path, const BroltMemoData& data, const PrintStyle& style,
-                  QString* error) {
+bool WriteMemosPdf(const QString& path, const BroltMemoData& data,
+                   const std::vector<std::size_t>& positions, const PrintStyle& style,
+                   QString* error) {
     // Written beside its name first: a failure leaves no half a PDF there.
     QFile file(path + QStringLiteral(".part"));
     auto fail = [&](const QString& why) {
@@ -124,11 +125,7 @@ bool WriteBookPdf(const QString& path, const BroltMemoData& data, const PrintSty
         pdf.setCreator(QStringLiteral("Brolteck/Memo"));
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(18, 18, 18, 14), QPageLayout::Millimeter);
-        std::vector<std::size_t> all(data.Count());
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            all[i] = i;
-        }
-        painted = PrintMemos(pdf, data, all, style);
+        painted = PrintMemos(pdf, data, positions, style);
     }
     if (!painted || file.error() != QFileDevice::NoError || !file.flush()) {
         return fail(file.fileName() + QStringLiteral(": ") + file.errorString());
@@ -139,4 +136,13 @@ bool WriteBookPdf(const QString& path, const BroltMemoData& data, const PrintSty
         return fail(path + QStringLiteral(": ") + file.errorString());
     }
     return true;
+}
+
+bool WriteBookPdf(const QString& path, const BroltMemoData& data, const PrintStyle& style,
+                  QString* error) {
+    std::vector<std::size_t> all(data.Count());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = i;
+    }
+    return WriteMemosPdf(path, data, all, style, error);
 }

@@ -26,6 +26,10 @@ struct PrintStyle {
 bool PrintMemos(QPagedPaintDevice& device, const BroltMemoData& data,
                 const std::vector<std::size_t>& positions, const PrintStyle& style);
 
-// Every memo of the book as an A4 PDF at `path`; `error` says why not.
+// The memos at `positions` as an A4 PDF at `path`; `error` says why not.
+bool WriteMemosPdf(const QString& path, const BroltMemoData& data,
+                   const std::vector<std::size_t>& positions, const PrintStyle& style,
+                   QString* error = nullptr);
+// Every memo of the book, the same way.
 bool WriteBookPdf(const QString& path, const BroltMemoData& data, const PrintStyle& style,
                   QString* error = nullptr);

@@ -6,6 +6,8 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -177,6 +179,21 @@ class QtUiSeam : public UiSeam {
             font = chosen;
         }
         return true;
+    }
+
+    bool Print(QWidget* parent, const QString& title,
+               const std::function<bool(QPagedPaintDevice&)>& paint) override {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(title);
+        // The margins of a PDF written by the program (BookPrint.cpp).
+        printer.setPageMargins(QMarginsF(18, 18, 18, 14), QPageLayout::Millimeter);
+        // The preview's print button opens the print dialog on the same printer.
+        QPrintPreviewDialog preview(&printer, parent);
+        preview.setWindowTitle(title);
+        bool printed = false;
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                         [&](QPrinter* device) { printed = paint(*device); });
+        return preview.exec() == QDialog::Accepted && printed;
     }
 
     void Beep() override { QApplication::beep(); }

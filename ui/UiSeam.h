@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QPagedPaintDevice;
 class QWidget;
 
 // Button ids returned by message boxes.
@@ -50,6 +53,10 @@ class UiSeam {
     // Starts at `font`; true when the user confirms, with `font` changed
     // only when the user changed the choice.
     virtual bool ChooseFont(QWidget* parent, QFont& font) = 0;
+    // The print dialog with a preview of the pages `paint` lays on a
+    // device (it may be asked more than once); true when it printed.
+    virtual bool Print(QWidget* parent, const QString& title,
+                       const std::function<bool(QPagedPaintDevice&)>& paint) = 0;
     virtual void Beep() = 0;
     // Opens a file name, web address or mail link with the desktop. False
     // with `error` set when nothing could open it.

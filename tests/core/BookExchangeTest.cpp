@@ -128,6 +128,8 @@ TEST(BookExchange, ImportMergesAndRefusesWholly) {
     EXPECT_EQ(report.same, 1u);
     EXPECT_EQ(report.renamed, 1u);
     EXPECT_TRUE(report.templateKeptAsMemo);
+    // What undoing the import takes out: the memos put in, numbered ones as numbered.
+    EXPECT_EQ(report.putIn, (std::vector<std::string>{"U", "other(2)", "new"}));
     EXPECT_EQ(
         AllMemos(data),
         (Memos{

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QPdfWriter>
 #include <QString>
 #include <QStringList>
 
@@ -93,6 +94,18 @@ class ScriptedSeam : public UiSeam {
         return true;
     }
 
+    // Paints the pages into `printFile` as a PDF, when set, as a printer
+    // would; the print dialog's answer is `printAnswer`.
+    bool Print(QWidget*, const QString& title,
+               const std::function<bool(QPagedPaintDevice&)>& paint) override {
+        printTitles << title;
+        if (printFile.isEmpty()) {
+            return printAnswer;
+        }
+        QPdfWriter pdf(printFile);
+        return paint(pdf) && printAnswer;
+    }
+
     void Beep() override { ++beeps; }
 
     bool ShellOpen(QWidget*, const QString& target, QString* error) override {
@@ -146,6 +159,9 @@ class ScriptedSeam : public UiSeam {
     std::vector<QFont> fontDialogStart;
     std::vector<std::pair<QString, QStringList>> started;
     int beeps = 0;
+    QStringList printTitles;  // of the print dialogs shown
+    QString printFile;        // where a print goes, as a PDF
+    bool printAnswer = true;
     QStringList opened;  // targets handed to the desktop
     QString openError;   // when set, opening fails with it
 
