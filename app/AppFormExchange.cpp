@@ -16,7 +16,9 @@
 #include "app/MemoBrowser.h"
 #include "memo/BookExport.h"
 #include "memo/BookImport.h"
+#include "memo/MemoFormat.h"
 #include "support/Message.h"
+#include "support/TextEncoding.h"
 #include "ui/BookPrint.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PathName.h"
@@ -24,6 +26,71 @@
 #include "ui/WaitCursor.h"
 
 namespace {
+
+// Why a source cannot be imported, in the window's language: where (the row
+// of a CSV or TSV file, the memo of a JSON list, the template) and what.
+QString ImportFaultText(const ImportFault& f, BookFormat format, TextEncoding encoding) {
+    using Kind = ImportFault::Kind;
+    QString where;
+    if (f.inTemplate) {
+        where = "テンプレート: ";
+    } else if (f.row > 0) {
+        where = (format == BookFormat::Json ? QString("%1 番目のメモ: ") : QString("%1 行目: "))
+                    .arg(f.row);
+    }
+    const QString detail = QString::fromStdString(f.detail);
+    QString what;
+    switch (f.kind) {
+        case Kind::NotUtf8:
+            what = "UTF-8 のテキストではありません。";
+            break;
+        case Kind::NotImportable:
+            what = "Markdown と HTML は取り込めません (CSV、TSV、JSON を取り込めます)。";
+            break;
+        case Kind::NotJson:
+            what = QString("JSON として読めません (%1 バイト目)。").arg(detail);
+            break;
+        case Kind::NoMemoList:
+            what = "JSON に一覧 \"memos\" がありません。";
+            break;
+        case Kind::UnclosedQuote:
+            what = "引用符で始まる欄が閉じていません。";
+            break;
+        case Kind::TextAfterQuote:
+            what = "欄を閉じる引用符の後に文字があります。";
+            break;
+        case Kind::BackslashAtEnd:
+            what = "欄が \\ 一つで終わっています。";
+            break;
+        case Kind::UnknownEscape:
+            what = QString("知らないエスケープ \\%1 があります。").arg(detail);
+            break;
+        case Kind::TooManyFields:
+            what = QString("欄が %1 個あります (見出し語と内容の 2 個まで)。").arg(detail);
+            break;
+        case Kind::NotMemoObject:
+            what = "\"headword\" と \"content\" を持つオブジェクトではありません。";
+            break;
+        case Kind::NotString:
+            what = QString("\"%1\" が文字列ではありません。").arg(detail);
+            break;
+        case Kind::NoHeadword:
+            what = "\"headword\" がありません。";
+            break;
+        case Kind::HeadwordFlaw:
+            what = "見出し語: " + QString::fromStdString(memo_format::Reason(f.flaw));
+            break;
+        case Kind::ContentFlaw:
+            what = "内容: " + QString::fromStdString(memo_format::Reason(f.flaw));
+            break;
+        case Kind::Unencodable:
+            what = QString("このブックの文字コード (%1) では %2 を保存できません。")
+                       .arg(text_encoding::Name(encoding),
+                            QString::fromStdString(cp932::DescribeCharacter(f.character)));
+            break;
+    }
+    return where + what;
+}
 
 // How long the import's report stays in the status bar.
 constexpr int kReportMs = 15000;
@@ -239,8 +306,9 @@ void TBroltMemoAppForm::ImportItemClick() {
         report = memoDoc.SubmitImport(
             book_exchange::Parse(std::string_view(text.constData(), text.size()), format));
     } catch (const import_error& e) {
-        // The row and the reason, as the core names them.
-        ShowMessageText(refused, MB_ICONEXCLAMATION, chosen + "\n" + QString::fromUtf8(e.what()));
+        ShowMessageText(
+            refused, MB_ICONEXCLAMATION,
+            chosen + "\n" + ImportFaultText(e.fault(), format, memoDoc.Data().Encoding()));
         return;
     } catch (const std::exception& e) {
         ShowException(e);

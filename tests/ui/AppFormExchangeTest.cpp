@@ -147,7 +147,9 @@ TEST_F(ExchangeTest, ImportTheBookCannotHoldIsRefusedNamingTheRow) {
     Run("ImportItem");
     ASSERT_EQ(seam.shown.size(), 1u);
     EXPECT_TRUE(seam.shown[0].text.contains("bad.csv")) << seam.shown[0].text.toStdString();
-    EXPECT_TRUE(seam.shown[0].details.contains("row 3")) << seam.shown[0].details.toStdString();
+    EXPECT_TRUE(seam.shown[0].details.contains(QString::fromUtf8("3 行目")) &&
+                seam.shown[0].details.contains("U+1F353"))
+        << seam.shown[0].details.toStdString();
     EXPECT_EQ(Memos(), original);
     EXPECT_FALSE(window->Document().GetModified());
     EXPECT_FALSE(window->Document().CanUndo());
