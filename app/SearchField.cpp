@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <memory>
@@ -14,7 +15,13 @@
 SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
     setObjectName("edtSearch");
     setPlaceholderText("検索");
+    setAccessibleName("検索");
     setClearButtonEnabled(true);
+    // The clear button is a tool button of the line edit's own: named for
+    // screen readers, which would find an unnamed button there.
+    for (QToolButton* clear : findChildren<QToolButton*>()) {
+        clear->setAccessibleName("検索文字列を消去");
+    }
     hint =
         "入力すると、すべてのメモを検索します (Ctrl+K)\n"
         "Enter: 次を検索　Shift+Enter: 前を検索　Esc: 検索をやめる";
