@@ -11,6 +11,7 @@
 
 #include "dialogs/BmDFind.h"
 #include "ui/MemoText.h"
+#include "ui/ThemeColors.h"
 
 SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
     setObjectName("edtSearch");
@@ -81,8 +82,9 @@ bool SearchField::Check(std::string& bytes) {
     if (!refused) {
         refused = true;
         QPalette red = palette();
-        red.setColor(QPalette::Base, QColor(0xFF, 0xB8, 0xB8));
-        red.setColor(QPalette::Text, Qt::black);
+        const TintedColors colors = RefusedFieldColors(red);
+        red.setColor(QPalette::Base, colors.background);
+        red.setColor(QPalette::Text, colors.text);
         setPalette(red);
     }
     setToolTip(why);
