@@ -72,6 +72,18 @@ def named(name):
     return next((n for n in walk(root) if n.name == name), None)
 
 
+# What the status bar's panels tell as they change. Listened to from the
+# start: the program learns of a listener a while after it registers, and
+# the tree is read many times before the search that is to be told.
+told = []
+
+
+def heard(event):
+    told.append(event.source.name)
+
+
+pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
+
 listed = wait_for(lambda: find(pyatspi.ROLE_LIST, "見出しの一覧"))
 if not listed:
     names = [(n.getRoleName(), n.name) for n in walk(app())] if app() else "no application"
@@ -114,17 +126,6 @@ if not before:
     fail(f"the list's rows are {rows()}, not four")
 elif any(description for _, description in before):
     fail(f"rows say they hit before any search: {before}")
-
-# What the status bar's panels tell as they change.
-told = []
-
-
-def heard(event):
-    told.append(event.source.name)
-
-
-pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
-pump()
 
 subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+k"], check=True)
 subprocess.run(["xdotool", "type", "--delay", "20", "apple"], check=True)
