@@ -119,6 +119,7 @@ void TBroltMemoAppForm::BuildWidgets() {
     // permanent labels.
     QStatusBar* bar = statusBar();
     bar->setObjectName("StatusBar");
+    bar->setAccessibleName("ステータスバー");
     bar->setSizeGripEnabled(false);
     statusPanels = std::make_unique<StatusPanels>(bar);
     connect(browser, &MemoBrowser::PositionChanged, this,

@@ -311,6 +311,7 @@ void TBroltMemoAppForm::BuildToolBar() {
     edtSearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     tbtnHitsOnly = new QToolButton(tbBasic);
     tbtnHitsOnly->setObjectName("tbtnHitsOnly");
+    tbtnHitsOnly->setAccessibleName("ヒットだけ表示");
     tbtnHitsOnly->setCheckable(true);
     tbtnHitsOnly->setAutoRaise(true);
     tbtnHitsOnly->setFixedSize(24, 24);

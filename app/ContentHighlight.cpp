@@ -7,6 +7,7 @@
 
 #include "memo/MemoFormat.h"
 #include "memo/MemoSearch.h"
+#include "ui/ThemeColors.h"
 
 std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_view text,
                                         const MatchRule& rule, TextEncoding encoding,
@@ -47,8 +48,9 @@ void HighlightOccurrences(QPlainTextEdit* view, std::string_view content, std::s
                           const MatchRule& rule, TextEncoding encoding, bool scroll) {
     QList<QTextEdit::ExtraSelection> marks;
     QTextCharFormat format;
-    format.setBackground(QColor(0xFF, 0xE0, 0x40));
-    format.setForeground(Qt::black);
+    const TintedColors colors = SearchMarkColors(view->palette());
+    format.setBackground(colors.background);
+    format.setForeground(colors.text);
     const std::vector<TextRange> ranges =
         OccurrenceRanges(content, text, rule, encoding, kMaxHighlights);
     for (const TextRange& range : ranges) {

@@ -42,6 +42,9 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
             return MemoToQString(HeadwordAt(row), store.Encoding());
         case Qt::DecorationRole:
             return IsHit(row) ? hitIcon : entryIcon;
+        case Qt::AccessibleDescriptionRole:
+            // The hit image is all a sighted user gets; a screen reader reads this.
+            return IsHit(row) ? QStringLiteral("ヒット") : QString();
         default:
             return {};
     }

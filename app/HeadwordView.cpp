@@ -8,6 +8,7 @@
 
 HeadwordView::HeadwordView(QWidget* parent) : QScrollArea(parent) {
     setObjectName("scrEntryWord");
+    setAccessibleName("見出し");
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -29,6 +30,8 @@ HeadwordView::HeadwordView(QWidget* parent) : QScrollArea(parent) {
 
 void HeadwordView::SetText(const QString& text) {
     label->setText(text);
+    // Focused, the area reads as its name and this (the label inside is no stop).
+    setAccessibleDescription(text);
     verticalScrollBar()->setValue(0);
     FitHeight();
 }
@@ -62,4 +65,7 @@ void HeadwordView::FitHeight() {
     if (height() != shown || minimumHeight() != shown) {
         setFixedHeight(shown);
     }
+    // A Tab stop only while there is more to scroll to: else a stop that
+    // shows nothing new, and keys that do nothing there.
+    setFocusPolicy(needed + margins > shown ? Qt::StrongFocus : Qt::NoFocus);
 }

@@ -48,6 +48,7 @@ MemoBrowser::MemoBrowser(const BroltMemoDoc& doc, QWidget* parent)
 
     list = new QListView(splitter);
     list->setObjectName("treeEntryWord");
+    list->setAccessibleName("見出しの一覧");
     list->setMinimumWidth(16);
     list->setUniformItemSizes(true);
     list->setIconSize(QSize(16, 16));
@@ -77,6 +78,7 @@ MemoBrowser::MemoBrowser(const BroltMemoDoc& doc, QWidget* parent)
     layout->addWidget(headword);
     content = new QPlainTextEdit(pane);
     content->setObjectName("memoContent");
+    content->setAccessibleName("メモの内容");
     content->setReadOnly(true);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     content->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

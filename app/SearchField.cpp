@@ -4,17 +4,25 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <memory>
 
 #include "dialogs/BmDFind.h"
 #include "ui/MemoText.h"
+#include "ui/ThemeColors.h"
 
 SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {
     setObjectName("edtSearch");
     setPlaceholderText("検索");
+    setAccessibleName("検索");
     setClearButtonEnabled(true);
+    // The clear button is a tool button of the line edit's own: named for
+    // screen readers, which would find an unnamed button there.
+    for (QToolButton* clear : findChildren<QToolButton*>()) {
+        clear->setAccessibleName("検索文字列を消去");
+    }
     hint =
         "入力すると、すべてのメモを検索します (Ctrl+K)\n"
         "Enter: 次を検索　Shift+Enter: 前を検索　Esc: 検索をやめる";
@@ -74,8 +82,9 @@ bool SearchField::Check(std::string& bytes) {
     if (!refused) {
         refused = true;
         QPalette red = palette();
-        red.setColor(QPalette::Base, QColor(0xFF, 0xB8, 0xB8));
-        red.setColor(QPalette::Text, Qt::black);
+        const TintedColors colors = RefusedFieldColors(red);
+        red.setColor(QPalette::Base, colors.background);
+        red.setColor(QPalette::Text, colors.text);
         setPalette(red);
     }
     setToolTip(why);

@@ -30,6 +30,8 @@ StatusPanels::StatusPanels(QStatusBar* bar) {
     hits = new QLabel(bar);
     hits->setObjectName("statusHits");
     hits->setToolTip("検索に該当するメモの数");
+    // Its name is its text: a label tells screen readers of each new one.
+    hits->setAccessibleDescription("検索に該当するメモの数");
     hits->setVisible(false);
     bar->addPermanentWidget(hits);
 
@@ -40,6 +42,7 @@ StatusPanels::StatusPanels(QStatusBar* bar) {
 
     position = new QLabel(bar);
     position->setObjectName("statusPanel1");
+    position->setAccessibleDescription("一覧で選んでいるメモの位置");
     position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bar->addPermanentWidget(position);
     grip = new QLabel(bar);

@@ -17,6 +17,8 @@ packages=(
     help2man desktop-file-utils appstream locales
     # Japanese input methods for the end-to-end tests of typing through them
     dbus-daemon dbus-bin fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc
+    # The accessibility tree as a screen reader reads it (AT-SPI)
+    at-spi2-core python3-pyatspi
     "$@"
 )
 

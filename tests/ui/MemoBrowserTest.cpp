@@ -203,10 +203,16 @@ TEST_F(MemoBrowserTest, ALongHeadwordWrapsWithinAFewLines) {
     auto* view = browser.findChild<HeadwordView*>();
     browser.SelectRow(Row("c"));
     const int oneLine = view->height();
+    EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);  // a Tab stop with nothing to scroll to
     browser.SelectRow(Row(paragraph));
     EXPECT_GT(view->height(), oneLine);
     EXPECT_LE(view->height(), oneLine * HeadwordView::kMaxLines + 8);
     EXPECT_EQ(browser.width(), 472);  // the browser never grows for it
+    // Then the keys scroll it, and a screen reader reads it there.
+    EXPECT_EQ(view->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(view->accessibleDescription(), QString::fromStdString(paragraph));
+    browser.SelectRow(Row("c"));
+    EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
 }
 
 }  // namespace
