@@ -92,8 +92,16 @@ std::size_t CountInvalidUtf8(std::string_view text) {
     std::size_t invalid = 0;
     std::size_t i = 0;
     while (i < n) {
-        if (i + 8 <= n && AsciiWord(s + i)) {
-            i += 8;
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            i += i + 8 <= n && AsciiWord(s + i) ? 8 : 1;
+            continue;
+        }
+        // Most Japanese text: three bytes whose lead byte needs no range check
+        // of the byte after it (not E0, whose next is A0-BF, nor ED).
+        if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 &&
+            (s[i + 2] & 0xC0) == 0x80) {
+            i += 3;
             continue;
         }
         const std::size_t length = SequenceAt(s, i, n);
