@@ -143,17 +143,14 @@ std::string ToUtf8(TextEncoding encoding, std::string_view bytes) {
     if (CountInvalidUtf8(bytes) == 0) {
         return std::string(bytes);
     }
+    // Through UTF-16, where each byte that is not UTF-8 became U+FFFD.
     const std::u16string u = ToUtf16(encoding, bytes);
-    std::string out;
-    out.reserve(u.size() * 3);
-    for (std::size_t i = 0; i < u.size();) {
-        UChar32 c;
-        U16_NEXT(u.data(), i, u.size(), c);
-        char buf[4];
-        int32_t n = 0;
-        U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(buf), n, c);
-        out.append(buf, static_cast<std::size_t>(n));
-    }
+    std::string out(u.size() * 3, '\0');
+    int32_t length = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length,
+                reinterpret_cast<const UChar*>(u.data()), static_cast<int32_t>(u.size()), &err);
+    out.resize(U_SUCCESS(err) ? static_cast<std::size_t>(length) : 0);
     return out;
 }
 

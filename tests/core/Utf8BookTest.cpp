@@ -197,6 +197,7 @@ TEST(TextEncodingNames, ParseAndName) {
     EXPECT_FALSE(text_encoding::FromUtf16(TextEncoding::Utf8, u"a\xD800", out));
     EXPECT_FALSE(text_encoding::FromUtf8(TextEncoding::Utf8, "a\xC0\x80", out));
     EXPECT_EQ(text_encoding::CountInvalidUtf8("ok\xED\xA0\x80!"), 3u);  // a surrogate
+    EXPECT_EQ(text_encoding::ToUtf8(TextEncoding::Utf8, "a\xFF🍓"), "a\uFFFD🍓");
 }
 
 }  // namespace
