@@ -114,6 +114,31 @@ TEST_F(AppFormTest, DuplicateHeadwordsAreReportedAfterLoading) {
     EXPECT_EQ(seam.shown[0].style, 0x40u);
 }
 
+// What is reported about the book opened at start waits for the window shown
+// meanwhile to be on the screen, and stands over it: a box of its own would
+// hide behind it under Wayland, leaving the window waiting for an answer.
+TEST_F(AppFormTest, ReportsAtStartStandOverTheShownWindow) {
+    const struct {
+        const char* name;
+        std::string book;
+        int message;
+    } cases[] = {
+        {"duplicate headwords", WriteBook("dup.txt", "a\n1\n\na\n2\n\n"), 20},
+        {"a missing file", Path("missing.txt"), 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.Reset();
+        window = std::make_unique<TBroltMemoAppForm>();
+        window->FormCreate({c.book});
+        window->show();
+        ASSERT_TRUE(WaitFor([this] { return !seam.shown.empty(); }));
+        EXPECT_EQ(seam.shown[0].text, Msg(c.message));
+        EXPECT_EQ(seam.shown[0].parent, window.get());
+        EXPECT_TRUE(seam.shown[0].parentOnScreen);
+    }
+}
+
 TEST_F(AppFormTest, RebuildListsInCollationOrderSelectsTheHeadwordToSelectAndCounts) {
     TBroltMemoAppForm& w = Start({QString::fromStdString(WriteBook("a.txt", kBook))});
     auto* list = w.findChild<QListView*>("treeEntryWord");
