@@ -17,6 +17,9 @@ packages=(
     help2man desktop-file-utils appstream locales
     # Japanese input methods for the end-to-end tests of typing through them
     dbus-daemon dbus-bin fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc
+    # The end-to-end test under Wayland: a headless compositor, its keys,
+    # screenshots and clipboard, and Qt's Wayland platform
+    sway wtype grim wl-clipboard jq qt6-wayland
     "$@"
 )
 

@@ -20,6 +20,7 @@ tests=(
     "failed_save_test.sh"
     "shared_book_test.sh"
     "placement_test.sh"
+    "wayland_test.sh"
     "ime_test.sh fcitx5"
     "ime_test.sh ibus"
 )
