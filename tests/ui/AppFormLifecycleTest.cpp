@@ -114,10 +114,11 @@ TEST_F(AppFormTest, DuplicateHeadwordsAreReportedAfterLoading) {
     EXPECT_EQ(seam.shown[0].style, 0x40u);
 }
 
-// What is reported about the book opened at start waits for the window shown
-// meanwhile to be on the screen, and stands over it: a box of its own would
-// hide behind it under Wayland, leaving the window waiting for an answer.
-TEST_F(AppFormTest, ReportsAtStartStandOverTheShownWindow) {
+// What is reported about the book opened at start stands over the window,
+// also before the window is active (a box of its own would hide behind it
+// under Wayland, leaving the window waiting for an answer), and waits for a
+// window shown meanwhile to be on the screen.
+TEST_F(AppFormTest, ReportsAtStartStandOverTheWindow) {
     const struct {
         const char* name;
         std::string book;
@@ -127,15 +128,19 @@ TEST_F(AppFormTest, ReportsAtStartStandOverTheShownWindow) {
         {"a missing file", Path("missing.txt"), 13},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        seam.Reset();
-        window = std::make_unique<TBroltMemoAppForm>();
-        window->FormCreate({c.book});
-        window->show();
-        ASSERT_TRUE(WaitFor([this] { return !seam.shown.empty(); }));
-        EXPECT_EQ(seam.shown[0].text, Msg(c.message));
-        EXPECT_EQ(seam.shown[0].parent, window.get());
-        EXPECT_TRUE(seam.shown[0].parentOnScreen);
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (shown ? ", shown" : ", not shown"));
+            seam.Reset();
+            window = std::make_unique<TBroltMemoAppForm>();
+            window->FormCreate({c.book});
+            if (shown) {
+                window->show();
+            }
+            ASSERT_TRUE(WaitFor([this] { return !seam.shown.empty(); }));
+            EXPECT_EQ(seam.shown[0].text, Msg(c.message));
+            EXPECT_EQ(seam.shown[0].parent, window.get());
+            EXPECT_EQ(seam.shown[0].parentOnScreen, shown);
+        }
     }
 }
 
