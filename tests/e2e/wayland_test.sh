@@ -14,7 +14,7 @@
 #  4. Ctrl+K, a string pasted into the search field: the first hit is
 #     selected in the list; Alt+X quits.
 #
-# sway refuses to run as root: run so, the test runs sway and everything it
+# Run as root, the test runs sway (which refuses root) and everything it
 # starts as nobody, in folders nobody owns.
 # Set E2E_SHOTS to a directory to keep screenshots.
 #
@@ -53,7 +53,7 @@ unset DISPLAY QT_QPA_PLATFORMTHEME
 export LC_ALL=C.UTF-8
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-printf 'output HEADLESS-1 resolution 1280x800\n' >"$work/sway.conf"
+printf 'output HEADLESS-1 resolution 1280x800\nxwayland disable\n' >"$work/sway.conf"
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     "${run_as[@]}" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 sway_pid=$!
@@ -65,8 +65,8 @@ wait_for 30 as_user swaymsg -t get_outputs || fail "sway does not answer: $(cat 
 WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-*" | grep -v '\.lock$' | head -n1)")
 export WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=wayland
-# The seat's keyboard: each wtype brings a keyboard of its own, and the
-# first key after a change of keyboards is lost.
+# The seat's keyboard: each wtype brings a keyboard of its own, and without
+# one that stays, the first key of each can be lost.
 "${run_as[@]}" wtype -s 3600000 &
 keyboard_pid=$!
 
