@@ -134,8 +134,9 @@ class TBroltMemoAppForm : public QMainWindow {
     void actRedoExecute();
     void EditMemoWithDialog(bool addNew);
     // The edit dialog's offer taken: the book converted to UTF-8 (undoable),
-    // or told why it cannot be; true when it is UTF-8 now.
-    bool ConvertToUtf8();
+    // or told why it cannot be (over `asking`, the dialog); true when it is
+    // UTF-8 now.
+    bool ConvertToUtf8(QWidget* asking);
     void actDelMemoExecute();
     void EditTemplateItemClick();
     void actFindExecute();

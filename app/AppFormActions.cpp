@@ -368,7 +368,7 @@ void TBroltMemoAppForm::SetSearchSwitches(const SearchSwitches& wished) {
         try {
             WriteSearchSwitches(wished);
         } catch (const IniFile::Error& e) {
-            ShowException(e);  // the switches hold for this run all the same
+            ShowException(this, e);  // the switches hold for this run all the same
         }
     }
     ApplySearchSwitches();

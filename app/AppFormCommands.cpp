@@ -58,7 +58,7 @@ void TBroltMemoAppForm::SaveAsItemClick() {
 
 void TBroltMemoAppForm::ExitWithCancelItemClick() {
     // Yes gives the changes up: No is the default, so Enter keeps them.
-    if (ReadSaveAlways() || ShowMessageId(MessageId::DiscardAndQuit,
+    if (ReadSaveAlways() || ShowMessageId(this, MessageId::DiscardAndQuit,
                                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
         memoDoc.SetModified(false);
         flow->GiveUp();  // also a book whose file is gone
@@ -86,7 +86,7 @@ void TBroltMemoAppForm::actUndoExecute() {
     try {
         memoDoc.Undo();
     } catch (const std::exception& e) {
-        ShowException(e);  // the history is as it was
+        ShowException(this, e);  // the history is as it was
     }
     browser->ShowBook(false);
 }
@@ -95,19 +95,19 @@ void TBroltMemoAppForm::actRedoExecute() {
     try {
         memoDoc.Redo();
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowException(this, e);
     }
     browser->ShowBook(false);
 }
 
-bool TBroltMemoAppForm::ConvertToUtf8() {
+bool TBroltMemoAppForm::ConvertToUtf8(QWidget* asking) {
     try {
         memoDoc.SubmitConvert(TextEncoding::Utf8);
     } catch (const book_unconvertible& e) {
-        ShowMessageText(UnconvertibleText(e), MB_ICONEXCLAMATION);
+        ShowMessageText(asking, UnconvertibleText(e), MB_ICONEXCLAMATION);
         return false;
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowException(asking, e);
         return false;
     }
     // The search in force, in the book's new encoding.
@@ -117,7 +117,7 @@ bool TBroltMemoAppForm::ConvertToUtf8() {
 
 void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
     TEditMemoDlg dialog(this, false, &memoDoc);
-    dialog.SetConvertToUtf8([this] { return ConvertToUtf8(); });
+    dialog.SetConvertToUtf8([this, &dialog] { return ConvertToUtf8(&dialog); });
     const TextEncoding encoding = memoDoc.Data().Encoding();
     std::string oldHeadword;
     if (!addNew) {
@@ -145,7 +145,7 @@ void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
     } catch (const std::exception& e) {
         // The failed command left nothing behind, but a rename's deletion
         // may have gone through: the list must show the book as it is.
-        ShowException(e);
+        ShowException(this, e);
     }
     browser->RerunSearch();
     browser->ShowBook(false);
@@ -157,7 +157,7 @@ void TBroltMemoAppForm::actDelMemoExecute() {
         memoDoc.SubmitDeleteMemo(
             std::string(memoDoc.Data().HeadwordAt(static_cast<std::size_t>(row))));
     } catch (const std::exception& e) {
-        ShowException(e);  // nothing was deleted
+        ShowException(this, e);  // nothing was deleted
         return;
     }
     // The row goes away without a rebuild.
@@ -166,13 +166,13 @@ void TBroltMemoAppForm::actDelMemoExecute() {
 
 void TBroltMemoAppForm::EditTemplateItemClick() {
     TEditMemoDlg dialog(this, true, &memoDoc);
-    dialog.SetConvertToUtf8([this] { return ConvertToUtf8(); });
+    dialog.SetConvertToUtf8([this, &dialog] { return ConvertToUtf8(&dialog); });
     center_over_form(this, &dialog);
     if (dialog.exec() == QDialog::Accepted) {
         try {
             memoDoc.SubmitSetTemplate(dialog.GetEntryWord(), dialog.GetContent());
         } catch (const std::exception& e) {
-            ShowException(e);
+            ShowException(this, e);
         }
     }
 }
@@ -189,7 +189,7 @@ void TBroltMemoAppForm::actFindExecute() {
     if (browser->Find(dialog.GetFindWord()) > 0) {
         Seam().Beep();
     } else {
-        ShowMessageId(MessageId::NotFound, MB_ICONINFORMATION);
+        ShowMessageId(this, MessageId::NotFound, MB_ICONINFORMATION);
     }
 }
 
@@ -200,7 +200,7 @@ void TBroltMemoAppForm::actOpenStrExecute() {
     if (!QStringToMemo(browser->SelectedText(), encoding, selection, &bad)) {
         // Only bytes of the memo that were not valid in its encoding to begin with.
         ShowMessageText(
-            QString("開けない文字が含まれています: %1").arg(DescribeCharacter(bad.character)),
+            this, QString("開けない文字が含まれています: %1").arg(DescribeCharacter(bad.character)),
             MB_ICONEXCLAMATION);
         return;
     }
@@ -210,7 +210,7 @@ void TBroltMemoAppForm::actOpenStrExecute() {
     if (!Seam().ShellOpen(this, target, &error)) {
         // The opener's own words go beneath, as the system's reason.
         const QString shown = target.size() > 200 ? target.left(200) + "…" : target;
-        ShowMessageText(QString("「%1」を開けませんでした。").arg(shown), MB_ICONEXCLAMATION,
+        ShowMessageText(this, QString("「%1」を開けませんでした。").arg(shown), MB_ICONEXCLAMATION,
                         error);
     }
 }
@@ -239,7 +239,7 @@ void TBroltMemoAppForm::SettingItemClick() {
         WriteNewBookEncoding(dialog.NewBookEncoding());
         ApplyFonts();
     } catch (const IniFile::Error& e) {
-        ShowException(e);  // the settings hold for this run all the same
+        ShowException(this, e);  // the settings hold for this run all the same
     }
     if (byValue != NumericOrdering()) {
         SetNumericOrdering(byValue);
@@ -249,7 +249,7 @@ void TBroltMemoAppForm::SettingItemClick() {
         try {
             memoDoc.Data().Rekey();
         } catch (const std::exception& e) {
-            ShowException(e);
+            ShowException(this, e);
         }
         browser->ShowKeptSelection();
         flow->RestartLoad();

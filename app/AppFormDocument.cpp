@@ -105,7 +105,7 @@ void TBroltMemoAppForm::FormClose() {
         WriteWindowLayout({browser->ListWidth(), !tbBasic->isHidden(), !statusBar()->isHidden()});
         recentFiles->WriteToIni(GetIniFile());
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowException(this, e);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <exception>
 #include <utility>
@@ -66,12 +67,13 @@ QString OddFileText(const MemoLoadReport& report) {
 
 // What is odd about a book just read: duplicate headwords joined, bytes that
 // are no memo text, and the like.
-void ReportOddities(std::size_t duplicates, const MemoLoadReport& report, const std::string& path) {
+void ReportOddities(QWidget* parent, std::size_t duplicates, const MemoLoadReport& report,
+                    const std::string& path) {
     if (duplicates > 0) {
-        ShowMessageId(MessageId::DuplicateHeadwords, MB_ICONINFORMATION);
+        ShowMessageId(parent, MessageId::DuplicateHeadwords, MB_ICONINFORMATION);
     }
     if (const QString text = OddFileText(report); !text.isEmpty()) {
-        ShowMessageText(text, MB_ICONEXCLAMATION, FromPath(path));
+        ShowMessageText(parent, text, MB_ICONEXCLAMATION, FromPath(path));
     }
 }
 
@@ -82,6 +84,13 @@ QString FailureText(const std::exception& e) {
         text += "\n" + FromPath(f->path()) + ": " + QString::fromStdString(f->reason());
     }
     return text;
+}
+
+// Shown but not yet on the screen (a window started minimized is never
+// exposed and does not wait).
+bool NotOnScreenYet(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return window->isVisible() && !window->isMinimized() && handle && !handle->isExposed();
 }
 
 QString ShownName(const std::string& path) {
@@ -144,8 +153,11 @@ void DocumentFlow::RestartLoad() {
 
 void DocumentFlow::TakeLoadedBook() {
     // Never under a dialog, a box or an open menu, nor within a flow: they
-    // work on the book as it is.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || busy) {
+    // work on the book as it is. Nor before the window shown is on the
+    // screen: what is reported about the book (or a failure) needs a window
+    // to stand over, and under Wayland a box shown first hides behind it.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || busy ||
+        NotOnScreenYet(parent)) {
         QTimer::singleShot(kTakeAgainMs, this, [this] { TakeLoadedBook(); });
         return;
     }
@@ -172,11 +184,11 @@ bool DocumentFlow::Adopt(BookLoader::Loaded& loaded) {
         }
         document.Adopt(loaded.path, *loaded.book);
         SetNotice(DiskNotice::None);
-        ReportOddities(loaded.book->report.duplicates, loaded.book->report, loaded.path);
+        ReportOddities(parent, loaded.book->report.duplicates, loaded.book->report, loaded.path);
         recentFiles.AddFile(loaded.path);
         return true;
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowException(parent, e);
         return false;
     }
 }
@@ -190,7 +202,7 @@ SaveResult DocumentFlow::Save(bool useCurrentName) {
         if (useCurrentName && !path.empty() && IsReadOnlyBook(path)) {
             const QString question =
                 "「%1」は読み取り専用のため、上書き保存できません。\n別の名前で保存しますか？";
-            if (ShowMessageText(question.arg(ShownName(path)), MB_YESNO | MB_ICONQUESTION,
+            if (ShowMessageText(parent, question.arg(ShownName(path)), MB_YESNO | MB_ICONQUESTION,
                                 FromPath(path)) != IDYES) {
                 return SaveResult::Cancelled;
             }
@@ -224,6 +236,7 @@ SaveResult DocumentFlow::Save(bool useCurrentName) {
     } catch (const book_encoding_differs& e) {
         // A merge would mix two encodings: another name takes the book as it is.
         if (ShowMessageText(
+                parent,
                 EncodingsDifferQuestion(ShownName(document.FileName()), e.ours(), e.theirs()),
                 MB_YESNO | MB_ICONQUESTION, FromPath(document.FileName())) == IDYES) {
             return Save(false);
@@ -232,12 +245,12 @@ SaveResult DocumentFlow::Save(bool useCurrentName) {
     } catch (const book_mounted& e) {
         // The name cannot take a new file (a bind mount): another name can.
         const QString question = FailureText(e) + "\n\n別の名前で保存しますか？";
-        if (ShowMessageText(question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (ShowMessageText(parent, question, MB_YESNO | MB_ICONQUESTION) == IDYES) {
             return Save(false);
         }
         return SaveResult::Failed;
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowException(parent, e);
         return SaveResult::Failed;
     }
 }
@@ -264,7 +277,7 @@ SaveResult DocumentFlow::SaveOwnFile(bool nameChosen) {
                     // The question told what comes of it: one box is enough.
                     emit Said(MergedText(ShownName(path)));
                 } else {
-                    ShowMessageText(MergedText(ShownName(path)), MB_ICONINFORMATION,
+                    ShowMessageText(parent, MergedText(ShownName(path)), MB_ICONINFORMATION,
                                     MergedDetails(outcome.merge, ConflictChoice::KeepBoth,
                                                   document.Data().Encoding()));
                 }
@@ -272,6 +285,7 @@ SaveResult DocumentFlow::SaveOwnFile(bool nameChosen) {
             case BroltMemoDoc::SaveStatus::Conflicts: {
                 // Keeping both is the default: Enter loses nobody's text.
                 const int answer = ShowChoice(
+                    parent,
                     ConflictQuestion(ShownName(path), outcome.merge, document.Data().Encoding()),
                     ConflictQuestionDetails(outcome.merge, document.Data().Encoding()),
                     ConflictAnswerLabels(), static_cast<int>(ConflictAnswer::KeepBoth),
@@ -295,7 +309,7 @@ SaveResult DocumentFlow::SaveGoneFile(bool ask) {
     const QString question =
         "「%1」はディスク上にありません（ほかのプログラムが削除したか、名前を変えました）。"
         "\n名前を付けて保存しますか？";
-    if (ask && ShowMessageText(question.arg(ShownName(old)), MB_YESNO | MB_ICONQUESTION,
+    if (ask && ShowMessageText(parent, question.arg(ShownName(old)), MB_YESNO | MB_ICONQUESTION,
                                FromPath(old)) != IDYES) {
         return SaveResult::Cancelled;
     }
@@ -325,7 +339,7 @@ QString DocumentFlow::AskSaveName(const QString& preset) {
         try {
             document.SubmitConvert(wanted);
         } catch (const book_unconvertible& e) {
-            ShowMessageText(UnconvertibleText(e), MB_ICONEXCLAMATION,
+            ShowMessageText(parent, UnconvertibleText(e), MB_ICONEXCLAMATION,
                             FromPath(document.FileName()));
             return {};
         }
@@ -376,10 +390,10 @@ bool DocumentFlow::MayDiscard(DiscardFor purpose) {
             "「%1」はディスク上にありません（ほかのプログラムが削除したか、名前を変えました）。"
             "\nこのウィンドウのメモが唯一の控えです。保存しますか？";
         const std::string& old = document.FileName();
-        answer = ShowMessageText(question.arg(ShownName(old)), MB_YESNOCANCEL | MB_ICONQUESTION,
-                                 FromPath(old));
+        answer = ShowMessageText(parent, question.arg(ShownName(old)),
+                                 MB_YESNOCANCEL | MB_ICONQUESTION, FromPath(old));
     } else if (!onlyCopy && !ReadSaveAlways()) {
-        answer = ShowMessageId(MessageId::SaveChanges, MB_YESNOCANCEL | MB_ICONQUESTION);
+        answer = ShowMessageId(parent, MessageId::SaveChanges, MB_YESNOCANCEL | MB_ICONQUESTION);
     }
     if (answer == IDNO) {
         return true;
@@ -395,7 +409,7 @@ bool DocumentFlow::MayDiscard(DiscardFor purpose) {
         try {
             saved = SaveGoneFile(false);
         } catch (const std::exception& e) {
-            ShowException(e);
+            ShowException(parent, e);
         }
     }
     switch (saved) {
@@ -407,11 +421,11 @@ bool DocumentFlow::MayDiscard(DiscardFor purpose) {
             break;
     }
     if (purpose == DiscardFor::Replace) {
-        ShowMessageId(MessageId::NotSaved, MB_ICONEXCLAMATION);
+        ShowMessageId(parent, MessageId::NotSaved, MB_ICONEXCLAMATION);
         return false;
     }
     // Yes gives the changes up: No is the default, so Enter keeps them.
-    return ShowMessageId(MessageId::SaveFailedDiscard,
+    return ShowMessageId(parent, MessageId::SaveFailedDiscard,
                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
@@ -459,5 +473,5 @@ void DocumentFlow::LookAtDisk() {
     SetNotice(DiskNotice::None);
     emit Replaced();
     emit Reloaded();
-    ReportOddities(duplicates, report, document.FileName());
+    ReportOddities(parent, duplicates, report, document.FileName());
 }

@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "support/IniFile.h"
+#include "ui/CenterOverForm.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ constexpr int kNone = INT_MIN;
 
 }  // namespace
 
+WindowPlacement::WindowPlacement(QWidget* placed)
+    : WindowPlacement(placed, ProgramPlacesWindows()) {}
+
 void WindowPlacement::RecordNormalBounds() {
     const QRect outer = window->frameGeometry();
     normalBounds = {outer.left(), outer.top(), outer.left() + outer.width(),
@@ -26,8 +30,8 @@ void WindowPlacement::RecordNormalBounds() {
 
 void WindowPlacement::RestoreBounds(const IniFile& ini) {
     const QRect outer = window->frameGeometry();
-    const int left = ini.ReadInteger(kWindow, "Left", kNone);
-    const int top = ini.ReadInteger(kWindow, "Top", kNone);
+    const int left = canMove ? ini.ReadInteger(kWindow, "Left", kNone) : kNone;
+    const int top = canMove ? ini.ReadInteger(kWindow, "Top", kNone) : kNone;
     const int width = ini.ReadInteger(kWindow, "Width", kNone);
     const int height = ini.ReadInteger(kWindow, "Height", kNone);
     const bool placed = left != kNone || top != kNone;
@@ -40,7 +44,7 @@ void WindowPlacement::RestoreBounds(const IniFile& ini) {
         QRect(left != kNone ? left : outer.left(), top != kNone ? top : outer.top(),
               width != kNone ? width : outer.width(), height != kNone ? height : outer.height()),
         placed);
-    if (placed || stored.topLeft() != outer.topLeft()) {
+    if (canMove && (placed || stored.topLeft() != outer.topLeft())) {
         window->move(stored.topLeft());
     }
     // Width and Height are outer sizes; the frame's share is what the window
@@ -108,8 +112,10 @@ void WindowPlacement::Store(IniFile& ini) const {
         ini.WriteString(kWindow, "WindowState", "Normal");
     }
     ini.WriteBool(kWindow, "RestoreMaximize", state & Qt::WindowMaximized);
-    ini.WriteInteger(kWindow, "Left", normalBounds.left);
-    ini.WriteInteger(kWindow, "Top", normalBounds.top);
+    if (canMove) {
+        ini.WriteInteger(kWindow, "Left", normalBounds.left);
+        ini.WriteInteger(kWindow, "Top", normalBounds.top);
+    }
     ini.WriteInteger(kWindow, "Width", normalBounds.right - normalBounds.left);
     ini.WriteInteger(kWindow, "Height", normalBounds.bottom - normalBounds.top);
 }

@@ -4,6 +4,10 @@
 // settings file's "Window" section. The normal bounds (not maximized, not
 // minimized) are tracked while the program runs, so that a window closed
 // maximized or minimized comes back where it was before.
+//
+// Where the program may not place its windows (Wayland), only the size and
+// the state are kept: the window is never moved, and a position stored in
+// another session stays in the file for the next one that can use it.
 
 #include <QRect>
 #include <QSize>
@@ -13,10 +17,13 @@ class QWidget;
 
 class WindowPlacement {
   public:
-    explicit WindowPlacement(QWidget* placed) : window(placed) {}
+    // `movable`: the program may place its windows (see ProgramPlacesWindows).
+    explicit WindowPlacement(QWidget* placed);
+    WindowPlacement(QWidget* placed, bool movable) : window(placed), canMove(movable) {}
 
     // Applies the stored position and outer size ("Left", "Top", "Width",
-    // "Height"); where none is stored the desktop places the window. The
+    // "Height"); where none is stored, or the window may not be moved, the
+    // desktop places the window. The
     // window then lies on a screen there is: moved onto it, and shrunk to it
     // only when it is larger.
     void RestoreBounds(const IniFile& ini);
@@ -27,7 +34,8 @@ class WindowPlacement {
     static QRect FitToScreen(const QRect& outer, bool placed);
     // Applies the stored window state ("WindowState", "RestoreMaximize").
     void RestoreState(const IniFile& ini);
-    // Writes the state and the normal bounds.
+    // Writes the state and the normal bounds (the size only where the
+    // window may not be moved).
     void Store(IniFile& ini) const;
 
     // The window moved, was resized or changed its state.
@@ -48,6 +56,7 @@ class WindowPlacement {
     void RecordNormalBounds();
 
     QWidget* window;
+    bool canMove;
     bool boundsChanged = false;
     bool appMinimized = false;
     Bounds normalBounds;

@@ -167,7 +167,7 @@ void TEditMemoDlg::done(int result) {
     // Esc, Cancel or the close button must not throw typed text away
     // unasked; No, the default, goes on editing.
     if (result != Accepted && Edited() &&
-        ShowMessageText("入力した内容を破棄して閉じますか？",
+        ShowMessageText(this, "入力した内容を破棄して閉じますか？",
                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         return;
     }
@@ -180,7 +180,7 @@ bool TEditMemoDlg::Edited() const {
 }
 
 void TEditMemoDlg::Refuse(const QString& text, QWidget* field) {
-    ShowMessageText(text, MB_ICONINFORMATION);
+    ShowMessageText(this, text, MB_ICONINFORMATION);
     field->setFocus();
 }
 
@@ -206,7 +206,7 @@ TEditMemoDlg::Encoded TEditMemoDlg::Encode(const QString& text, std::string& out
             "UTF-8 のブックはどの文字も保存できます。変換は「元に戻す」で取り消せます。\n"
             "保存すると UTF-8 で書き込まれ、Shift_JIS しか読めないプログラムでは"
             "正しく読めなくなります。";
-        if (ShowMessageText(question, MB_YESNO | MB_ICONQUESTION, details) == IDYES &&
+        if (ShowMessageText(this, question, MB_YESNO | MB_ICONQUESTION, details) == IDYES &&
             convertToUtf8()) {
             BookConverted();
             return Encoded::Converted;
@@ -259,7 +259,7 @@ bool TEditMemoDlg::FormCloseQuery() {
     // Empty lines separate memos in the memo file: only the last line may be
     // empty, and a final line break begins no further line.
     if (memo_format::CheckContent(text).flaw == memo_format::Flaw::EmptyLine) {
-        ShowMessageId(MessageId::EmptyLine, MB_ICONINFORMATION);
+        ShowMessageId(this, MessageId::EmptyLine, MB_ICONINFORMATION);
         memoContent->setFocus();
         return false;
     }

@@ -123,14 +123,14 @@ void TFindDlg::done(int result) {
     const QString text = cmbFindWord->currentText();
     if (result == Accepted) {
         if (text.isEmpty()) {
-            ShowMessageId(MessageId::NoSearchText, MB_ICONINFORMATION);
+            ShowMessageId(this, MessageId::NoSearchText, MB_ICONINFORMATION);
             cmbFindWord->setFocus();
             return;
         }
         // A character the book's encoding cannot hold cannot be in any memo.
         cp932::Unencodable bad;
         if (!QStringToMemo(text, encoding, findWord, &bad)) {
-            ShowMessageText(RefusalText(encoding, bad.character), MB_ICONINFORMATION);
+            ShowMessageText(this, RefusalText(encoding, bad.character), MB_ICONINFORMATION);
             cmbFindWord->setFocus();
             SelectCharacter(cmbFindWord->lineEdit(), bad);
             return;

@@ -19,6 +19,9 @@ packages=(
     dbus-daemon dbus-bin fcitx5 fcitx5-mozc fcitx5-frontend-qt6 ibus ibus-mozc
     # The accessibility tree as a screen reader reads it (AT-SPI)
     at-spi2-core python3-pyatspi
+    # The end-to-end test under Wayland: a headless compositor, its keys,
+    # screenshots and clipboard, and Qt's Wayland platform
+    sway wtype grim wl-clipboard jq qt6-wayland
     "$@"
 )
 

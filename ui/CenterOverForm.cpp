@@ -4,7 +4,19 @@
 #include <QScreen>
 #include <QWidget>
 
-void center_over_form(const QWidget* mainWindow, QWidget* dialog) {
+bool ProgramPlacesWindows() {
+    return !QGuiApplication::platformName().startsWith("wayland");
+}
+
+void center_over_form(QWidget* mainWindow, QWidget* dialog) {
+    if (!ProgramPlacesWindows()) {
+        // A move would do nothing; a dialog without a parent would open
+        // wherever the compositor likes, maybe behind the window.
+        if (dialog->parentWidget() != mainWindow) {
+            dialog->setParent(mainWindow, dialog->windowFlags());
+        }
+        return;
+    }
     // A dialog not yet shown has not been given its size; give it now, as
     // showing it would.
     dialog->ensurePolished();

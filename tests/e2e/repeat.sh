@@ -21,6 +21,7 @@ tests=(
     "shared_book_test.sh"
     "placement_test.sh"
     "a11y_test.sh"
+    "wayland_test.sh"
     "ime_test.sh fcitx5"
     "ime_test.sh ibus"
 )

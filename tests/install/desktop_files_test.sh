@@ -36,4 +36,10 @@ grep -o '<image[^>]*>[^<]*' "$metainfo" | while read -r image; do
     [ "$w" = "$width" ] && [ "$h" = "$height" ] ||
         { echo "FAILED: $path is ${w}x$h, the metainfo says ${width}x$height"; exit 1; }
 done
+# Docks group the window under its entry by the window's app id (Wayland)
+# or class (X11): the name the program gives itself, the entry's own name.
+app_id=$(sed -n 's/.*setDesktopFileName("\([^"]*\)").*/\1/p' "$source/app/Startup.cpp")
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ -n "$app_id" ] && [ "$wm_class" = "$app_id" ] && [ "$(basename "$desktop" .desktop)" = "$app_id" ] ||
+    { echo "FAILED: StartupWMClass '$wm_class', app id '$app_id', entry $(basename "$desktop")"; exit 1; }
 echo "desktop entry and metainfo valid"

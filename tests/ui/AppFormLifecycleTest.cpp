@@ -114,6 +114,36 @@ TEST_F(AppFormTest, DuplicateHeadwordsAreReportedAfterLoading) {
     EXPECT_EQ(seam.shown[0].style, 0x40u);
 }
 
+// What is reported about the book opened at start stands over the window,
+// also before the window is active (a box of its own would hide behind it
+// under Wayland, leaving the window waiting for an answer), and waits for a
+// window shown meanwhile to be on the screen.
+TEST_F(AppFormTest, ReportsAtStartStandOverTheWindow) {
+    const struct {
+        const char* name;
+        std::string book;
+        int message;
+    } cases[] = {
+        {"duplicate headwords", WriteBook("dup.txt", "a\n1\n\na\n2\n\n"), 20},
+        {"a missing file", Path("missing.txt"), 13},
+    };
+    for (const auto& c : cases) {
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (shown ? ", shown" : ", not shown"));
+            seam.Reset();
+            window = std::make_unique<TBroltMemoAppForm>();
+            window->FormCreate({c.book});
+            if (shown) {
+                window->show();
+            }
+            ASSERT_TRUE(WaitFor([this] { return !seam.shown.empty(); }));
+            EXPECT_EQ(seam.shown[0].text, Msg(c.message));
+            EXPECT_EQ(seam.shown[0].parent, window.get());
+            EXPECT_EQ(seam.shown[0].parentOnScreen, shown);
+        }
+    }
+}
+
 TEST_F(AppFormTest, RebuildListsInCollationOrderSelectsTheHeadwordToSelectAndCounts) {
     TBroltMemoAppForm& w = Start({QString::fromStdString(WriteBook("a.txt", kBook))});
     auto* list = w.findChild<QListView*>("treeEntryWord");

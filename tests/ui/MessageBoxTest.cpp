@@ -26,7 +26,7 @@ TEST(MessageBoxes, AreWideEnoughForTheirTitleAndAPath) {
                               metrics.horizontalAdvance(details));
             box->accept();
         });
-        ShowMessageText("短い。", MB_ICONINFORMATION, details);
+        ShowMessageText(nullptr, "短い。", MB_ICONINFORMATION, details);
         ASSERT_TRUE(*answered);
         EXPECT_GE(width, 360);
         EXPECT_GT(width, needed);

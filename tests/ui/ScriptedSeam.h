@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+#include <QWindow>
 
 #include <deque>
 #include <functional>
@@ -26,6 +28,8 @@ class ScriptedSeam : public UiSeam {
         QString details;
         QStringList choices;  // the buttons of a choice (Choose), else empty
         int defaultChoice = -1;
+        QWidget* parent = nullptr;
+        bool parentOnScreen = false;  // the parent window was exposed then
     };
 
     // An answer to a choice that presses its default button (Enter).
@@ -34,9 +38,9 @@ class ScriptedSeam : public UiSeam {
     ScriptedSeam() { SetSeam(this); }
     ~ScriptedSeam() override { SetSeam(nullptr); }
 
-    int MessageBox(QWidget*, const QString&, const QString& text, unsigned style,
+    int MessageBox(QWidget* parent, const QString&, const QString& text, unsigned style,
                    const QString& details) override {
-        shown.push_back({text, style, details, {}, -1});
+        shown.push_back({text, style, details, {}, -1, parent, OnScreen(parent)});
         if ((style & 0x0F) == MB_OK) {
             return IDOK;
         }
@@ -49,9 +53,10 @@ class ScriptedSeam : public UiSeam {
         return answer;
     }
 
-    int Choose(QWidget*, const QString&, const QString& text, const QString& details,
+    int Choose(QWidget* parent, const QString&, const QString& text, const QString& details,
                const QStringList& choices, int defaultChoice, int escapeChoice) override {
-        shown.push_back({text, MB_ICONQUESTION, details, choices, defaultChoice});
+        shown.push_back(
+            {text, MB_ICONQUESTION, details, choices, defaultChoice, parent, OnScreen(parent)});
         if (whileChoosing) {
             whileChoosing();  // what happens while the user reads the question
         }
@@ -166,6 +171,10 @@ class ScriptedSeam : public UiSeam {
     QString openError;   // when set, opening fails with it
 
   private:
+    static bool OnScreen(const QWidget* widget) {
+        const QWindow* handle = widget ? widget->window()->windowHandle() : nullptr;
+        return handle && handle->isExposed();
+    }
     static QString Next(std::deque<QString>& names) {
         if (names.empty()) {
             ADD_FAILURE() << "unexpected file dialog";

@@ -48,6 +48,31 @@ TEST_F(WindowPlacementTest, TheNormalBoundsAndTheStateComeBack) {
     EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
 }
 
+// Under Wayland the program cannot place its window: the size is kept, the
+// window never moved, and a position stored under X11 stays for the next
+// session there.
+TEST_F(WindowPlacementTest, WhereWindowsCannotBeMovedOnlyTheSizeIsKept) {
+    ini.WriteInteger("Window", "Left", 123);
+    ini.WriteInteger("Window", "Top", 45);
+    ini.WriteInteger("Window", "Width", 300);
+    ini.WriteInteger("Window", "Height", 200);
+    QWidget widget;
+    widget.move(7, 9);
+    WindowPlacement placement(&widget, false);
+    placement.RestoreBounds(ini);
+    EXPECT_EQ(widget.pos(), QPoint(7, 9));
+    EXPECT_EQ(widget.geometry().size(), QSize(300, 200));
+
+    widget.setGeometry(0, 0, 320, 240);  // where a Wayland window reports itself
+    placement.MarkChanged();
+    placement.Idle();
+    placement.Store(ini);
+    EXPECT_EQ(ini.ReadInteger("Window", "Left", 0), 123);
+    EXPECT_EQ(ini.ReadInteger("Window", "Top", 0), 45);
+    EXPECT_EQ(ini.ReadInteger("Window", "Width", 0), 320);
+    EXPECT_EQ(ini.ReadInteger("Window", "Height", 0), 240);
+}
+
 TEST_F(WindowPlacementTest, AMinimizedWindowComesBackAsItWasBefore) {
     QWidget widget;
     WindowPlacement placement(&widget);
