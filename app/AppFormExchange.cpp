@@ -143,7 +143,7 @@ bool TBroltMemoAppForm::ChooseMemosToPrint(const QString& question,
     if (offered.size() > 1) {
         labels << "キャンセル";
         const int cancel = static_cast<int>(offered.size());
-        const int answer = ShowChoice(question, QString(), labels, cancel - 1, cancel);
+        const int answer = ShowChoice(this, question, QString(), labels, cancel - 1, cancel);
         if (answer < 0 || answer >= cancel) {
             return false;
         }
@@ -214,7 +214,8 @@ void TBroltMemoAppForm::ExportPdfItemClick() {
                                 WindowPrintStyle(font(), BookTitle()), &error);
     }
     if (!written) {
-        ShowMessageText(QString("「%1」に PDF を書き出せませんでした。").arg(FileNameOf(chosen)),
+        ShowMessageText(this,
+                        QString("「%1」に PDF を書き出せませんでした。").arg(FileNameOf(chosen)),
                         MB_ICONEXCLAMATION, error);
         return;
     }
@@ -255,13 +256,13 @@ void TBroltMemoAppForm::ExportItemClick() {
                 written = file.commit();
             } catch (const std::exception& e) {
                 file.cancelWriting();
-                ShowException(e);
+                ShowException(this, e);
                 return;
             }
         }
     }
     if (!written) {
-        ShowMessageText(QString("「%1」に書き出せませんでした。").arg(FileNameOf(chosen)),
+        ShowMessageText(this, QString("「%1」に書き出せませんでした。").arg(FileNameOf(chosen)),
                         MB_ICONEXCLAMATION, chosen + "\n" + file.errorString());
         return;
     }
@@ -279,18 +280,18 @@ void TBroltMemoAppForm::ImportItemClick() {
     BookFormat format;
     if (!book_exchange::FormatOfPath(ToPath(chosen), format) ||
         !book_exchange::Importable(format)) {
-        ShowMessageText(refused, MB_ICONEXCLAMATION,
+        ShowMessageText(this, refused, MB_ICONEXCLAMATION,
                         chosen + "\n取り込めるのは CSV (.csv)・TSV (.tsv)・JSON (.json) です。");
         return;
     }
     QFile file(chosen);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessageText(refused, MB_ICONEXCLAMATION, chosen + "\n" + file.errorString());
+        ShowMessageText(this, refused, MB_ICONEXCLAMATION, chosen + "\n" + file.errorString());
         return;
     }
     const QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        ShowMessageText(refused, MB_ICONEXCLAMATION, chosen + "\n" + file.errorString());
+        ShowMessageText(this, refused, MB_ICONEXCLAMATION, chosen + "\n" + file.errorString());
         return;
     }
     file.close();
@@ -307,11 +308,11 @@ void TBroltMemoAppForm::ImportItemClick() {
             book_exchange::Parse(std::string_view(text.constData(), text.size()), format));
     } catch (const import_error& e) {
         ShowMessageText(
-            refused, MB_ICONEXCLAMATION,
+            this, refused, MB_ICONEXCLAMATION,
             chosen + "\n" + ImportFaultText(e.fault(), format, memoDoc.Data().Encoding()));
         return;
     } catch (const std::exception& e) {
-        ShowException(e);
+        ShowException(this, e);
         return;
     }
     browser->RerunSearch();
