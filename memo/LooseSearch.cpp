@@ -160,6 +160,21 @@ LooseSearcher::LooseSearcher(std::string_view searched)
             std::swap(singles[0], singles[1]);
         }
     }
+    // The usual counts: a kanji; kana, a sign (one-byte and full-width
+    // forms); kana with a voiced mark; letters (two cases in two widths);
+    // digits (①) and the letters of Roman numerals (ⅰ, Ⅴ, ⅹ), whose other
+    // forms have rare lead bytes.
+    auto is = [&](std::size_t s, std::size_t p, std::size_t r) {
+        return singles.size() == s && pairFirst.size() == p && rareFirst.size() == r;
+    };
+    shape = is(0, 1, 0)             ? Shape::Pair
+            : is(0, 3, 0)           ? Shape::ThreePairs
+            : is(1, 1, 0)           ? Shape::OneOne
+            : is(1, 2, 0)           ? Shape::OneTwo
+            : is(1, 1, 1)           ? Shape::OneOneRare
+            : letter && is(2, 2, 0) ? Shape::Letter
+            : letter && is(2, 2, 3) ? Shape::LetterRare
+                                    : Shape::Any;
     scratch.assign(search_scan::ScratchSize(LooseMatcher<kAny, kAny, kAny>(*this)), '\0');
 }
 
@@ -170,33 +185,23 @@ MatchSpan LooseSearcher::Next(std::string_view hay, std::size_t from, std::size_
             LooseMatcher<S, P, R, L>(*this), hay, from, known, split, scratch.data(), steps);
         return MatchSpan{found.offset, found.length};
     };
-    // The usual counts: a kanji; kana, a sign (one-byte and full-width
-    // forms); kana with a voiced mark; letters (two cases in two widths);
-    // digits (①) and the letters of Roman numerals (ⅰ, Ⅴ, ⅹ), whose other
-    // forms have rare lead bytes.
-    auto is = [&](std::size_t s, std::size_t p, std::size_t r) {
-        return singles.size() == s && pairFirst.size() == p && rareFirst.size() == r;
-    };
-    if (is(0, 1, 0)) {
-        return scan.template operator()<0, 1, 0>();
-    }
-    if (is(0, 3, 0)) {
-        return scan.template operator()<0, 3, 0>();
-    }
-    if (is(1, 1, 0)) {
-        return scan.template operator()<1, 1, 0>();
-    }
-    if (is(1, 2, 0)) {
-        return scan.template operator()<1, 2, 0>();
-    }
-    if (is(1, 1, 1)) {
-        return scan.template operator()<1, 1, 1>();
-    }
-    if (letter && is(2, 2, 0)) {
-        return scan.template operator()<2, 2, 0, true>();
-    }
-    if (letter && is(2, 2, 3)) {
-        return scan.template operator()<2, 2, 3, true>();
+    switch (shape) {
+        case Shape::Pair:
+            return scan.template operator()<0, 1, 0>();
+        case Shape::ThreePairs:
+            return scan.template operator()<0, 3, 0>();
+        case Shape::OneOne:
+            return scan.template operator()<1, 1, 0>();
+        case Shape::OneTwo:
+            return scan.template operator()<1, 2, 0>();
+        case Shape::OneOneRare:
+            return scan.template operator()<1, 1, 1>();
+        case Shape::Letter:
+            return scan.template operator()<2, 2, 0, true>();
+        case Shape::LetterRare:
+            return scan.template operator()<2, 2, 3, true>();
+        case Shape::Any:
+            break;
     }
     return scan.template operator()<kAny, kAny, kAny>();
 }

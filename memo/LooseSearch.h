@@ -60,6 +60,10 @@ class LooseSearcher {
     std::vector<byte_lanes::Bytes> pairSecond;
     std::vector<byte_lanes::Bytes> rareFirst;
     bool letter = false;  // two cases and one lead byte: fewer compares
+    // Which unrolled scan the counts of forms take, chosen once: Next runs
+    // for every memo.
+    enum class Shape { Any, Pair, ThreePairs, OneOne, OneTwo, OneOneRare, Letter, LetterRare };
+    Shape shape = Shape::Any;
     // The first bytes of the second folded character's forms (none when
     // the text has one character).
     std::array<bool, 256> beginsSecond{};
