@@ -68,9 +68,10 @@ wait_for() {
 # Starts Xvfb on a free display number, which it reports when ready, and
 # points the programs started afterwards at it; sets xvfb_pid. -noreset: the
 # server would reset when one program quits, and the next one could meet it
-# mid-reset.
+# mid-reset. -r: no auto-repeat, which a busy machine would set off between a
+# key's press and its release (っっっっ東京 for toukyou).
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -r \
         3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
