@@ -17,13 +17,18 @@
 #include "support/Collation.h"
 #include "support/GrowVector.h"
 
-BroltMemoData::Record* BroltMemoData::Record::Make(std::string_view key, std::string_view headword,
-                                                   std::string_view content) {
+std::size_t BroltMemoData::Record::Size(std::string_view key, std::string_view headword,
+                                        std::string_view content) {
     constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max();
     if (key.size() > limit || headword.size() > limit || content.size() > limit) {
         throw std::length_error("memo text too long");
     }
-    void* block = ::operator new(sizeof(Record) + key.size() + headword.size() + content.size());
+    return sizeof(Record) + key.size() + headword.size() + content.size();
+}
+
+BroltMemoData::Record* BroltMemoData::Record::Fill(void* block, std::string_view key,
+                                                   std::string_view headword,
+                                                   std::string_view content) noexcept {
     auto* r = new (block) Record;
     r->keyLength = static_cast<std::uint32_t>(key.size());
     r->headwordLength = static_cast<std::uint32_t>(headword.size());
@@ -35,14 +40,41 @@ BroltMemoData::Record* BroltMemoData::Record::Make(std::string_view key, std::st
     return r;
 }
 
+BroltMemoData::Record* BroltMemoData::Record::Make(std::string_view key, std::string_view headword,
+                                                   std::string_view content) {
+    return Fill(::operator new(Size(key, headword, content)), key, headword, content);
+}
+
+BroltMemoData::Record* BroltMemoData::Record::Make(RecordArena& arena, std::string_view key,
+                                                   std::string_view headword,
+                                                   std::string_view content) {
+    Record* r =
+        Fill(arena.Allocate(Size(key, headword, content), alignof(Record)), key, headword, content);
+    r->inArena = true;
+    return r;
+}
+
 void BroltMemoData::Record::Destroy(Record* r) noexcept {
-    if (r) {
+    if (r && !r->inArena) {
         r->~Record();
         ::operator delete(r);
     }
 }
 
 namespace {
+
+// Frees the records of a list that are not in an arena. Each one is looked
+// at, a few ahead of time: after a load in another order than the store's,
+// list order is not memory order.
+void DestroyAll(const BroltMemoData::RecordVector& records) noexcept {
+    using Record = BroltMemoData::Record;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + Record::kPrefetchAhead < records.size()) {
+            __builtin_prefetch(records[i + Record::kPrefetchAhead]);
+        }
+        Record::Destroy(records[i]);
+    }
+}
 
 std::uint64_t NextRevision() noexcept {
     static std::atomic<std::uint64_t> last{0};
@@ -56,10 +88,9 @@ BroltMemoData::Retired::~Retired() {
         Record::Destroy(r);
     }
     for (const auto& list : lists) {
-        for (Record* r : list) {
-            Record::Destroy(r);
-        }
+        DestroyAll(list);
     }
+    arenas.clear();  // after the records, which Destroy looks at
 }
 
 BroltMemoData::BroltMemoData() : revision(NextRevision()) {}
@@ -79,6 +110,7 @@ void BroltMemoData::PrepareRetire(std::size_t count, bool whole) {
         }
         if (whole) {
             keep->lists.reserve(keep->lists.size() + 2);  // this list, and the spare
+            keep->arenas.reserve(keep->arenas.size() + 2);
         }
     }
 }
@@ -96,10 +128,12 @@ void BroltMemoData::Retire(Record* r) noexcept {
 void BroltMemoData::RetireAll() noexcept {
     if (const auto keep = retired.lock()) {
         keep->lists.push_back(std::move(memos));
-    } else {
-        for (Record* r : memos) {
-            Record::Destroy(r);
+        if (!arena.Empty()) {
+            keep->arenas.push_back(std::move(arena));
         }
+    } else {
+        DestroyAll(memos);
+        arena = RecordArena();
     }
     memos.clear();
 }
@@ -127,6 +161,7 @@ MemoSnapshot BroltMemoData::Snapshot() const {
 
 void BroltMemoData::Swap(BroltMemoData& other) noexcept {
     memos.swap(other.memos);
+    arena.Swap(other.arena);
     templateHeadword.swap(other.templateHeadword);
     templateContent.swap(other.templateContent);
     unreadTail.swap(other.unreadTail);
@@ -235,8 +270,11 @@ void BroltMemoData::SetEncoding(TextEncoding to, bool withByteOrderMark) {
 
 bool BroltMemoData::ConvertTo(TextEncoding to, bool withByteOrderMark, std::string* refused,
                               cp932::Unencodable* bad) {
-    std::vector<Record*> fresh;
-    try {
+    // The new records lie in an arena of their own, which frees them all on
+    // a refusal or a failure.
+    RecordVector fresh;
+    RecordArena room;
+    {
         auto convert = [&](std::string_view text, std::string& out, std::string_view headword) {
             cp932::Unencodable where;
             if (text_encoding::Convert(text, encoding, to, out, &where)) {
@@ -264,22 +302,14 @@ bool BroltMemoData::ConvertTo(TextEncoding to, bool withByteOrderMark, std::stri
         for (const Record* r : memos) {
             if (!convert(r->Headword(), headword, r->Headword()) ||
                 !convert(r->Content(), content, r->Headword())) {
-                for (Record* made : fresh) {
-                    Record::Destroy(made);
-                }
                 return false;
             }
             // Valid text has the same key in either encoding.
-            fresh.push_back(Record::Make(r->Key(), headword, content));
+            fresh.push_back(Record::Make(room, r->Key(), headword, content));
         }
         std::string tail(unreadTail);
-        ReplaceAll(std::move(fresh), std::move(tmplHeadword), std::move(tmplContent),
-                   std::move(tail));
-    } catch (...) {
-        for (Record* r : fresh) {
-            Record::Destroy(r);
-        }
-        throw;
+        ReplaceAll(std::move(fresh), std::move(room), std::move(tmplHeadword),
+                   std::move(tmplContent), std::move(tail));
     }
     encoding = to;
     byteOrderMark = to == TextEncoding::Utf8 && withByteOrderMark;
@@ -287,36 +317,34 @@ bool BroltMemoData::ConvertTo(TextEncoding to, bool withByteOrderMark, std::stri
 }
 
 void BroltMemoData::Rekey() {
-    std::vector<Record*> fresh;
+    // The new records lie in an arena of their own, which frees them all on
+    // a failure.
+    RecordVector fresh;
+    RecordArena room;
     std::string tmplHeadword(templateHeadword);
     std::string tmplContent(templateContent);
     std::string tail(unreadTail);
-    try {
-        fresh.reserve(memos.size());
-        std::string key;
-        for (const Record* r : memos) {
-            key.clear();
-            AppendCollationKey(r->Headword(), key, encoding);
-            fresh.push_back(Record::Make(key, r->Headword(), r->Content()));
-        }
-        // Keys stay at identical strength: no two memos become one.
-        std::sort(fresh.begin(), fresh.end(),
-                  [](const Record* a, const Record* b) { return a->Key() < b->Key(); });
-        ReplaceAll(std::move(fresh), std::move(tmplHeadword), std::move(tmplContent),
-                   std::move(tail));
-    } catch (...) {
-        for (Record* r : fresh) {
-            Record::Destroy(r);
-        }
-        throw;
+    fresh.reserve(memos.size());
+    std::string key;
+    for (const Record* r : memos) {
+        key.clear();
+        AppendCollationKey(r->Headword(), key, encoding);
+        fresh.push_back(Record::Make(room, key, r->Headword(), r->Content()));
     }
+    // Keys stay at identical strength: no two memos become one.
+    std::sort(fresh.begin(), fresh.end(),
+              [](const Record* a, const Record* b) { return a->Key() < b->Key(); });
+    ReplaceAll(std::move(fresh), std::move(room), std::move(tmplHeadword), std::move(tmplContent),
+               std::move(tail));
 }
 
-void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,
-                               std::string&& tmplContent, std::string&& tail) {
+void BroltMemoData::ReplaceAll(RecordVector&& sorted, RecordArena&& room,
+                               std::string&& tmplHeadword, std::string&& tmplContent,
+                               std::string&& tail) {
     PrepareRetire(0, true);
     RetireAll();
     memos = std::move(sorted);
+    arena = std::move(room);
     templateHeadword = std::move(tmplHeadword);
     templateContent = std::move(tmplContent);
     unreadTail = std::move(tail);
@@ -326,7 +354,7 @@ void BroltMemoData::ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmpl
 namespace {
 
 template <class Searcher>
-bool FindRecordsBy(const std::vector<BroltMemoData::Record*>& memos, const Searcher& searcher,
+bool FindRecordsBy(const BroltMemoData::RecordVector& memos, const Searcher& searcher,
                    std::vector<std::size_t>& positions, std::stop_token stop) {
     using Record = BroltMemoData::Record;
     constexpr std::size_t kStopCheck = 1024;
@@ -347,7 +375,7 @@ bool FindRecordsBy(const std::vector<BroltMemoData::Record*>& memos, const Searc
 
 }  // namespace
 
-bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_view text,
+bool FindRecords(const BroltMemoData::RecordVector& memos, std::string_view text,
                  const MatchRule& rule, TextEncoding encoding, std::vector<std::size_t>& positions,
                  std::stop_token stop) {
     switch (rule.mode) {

@@ -5,9 +5,11 @@
 // locale, and the template pair.
 //
 // A million memos must load, sort and search fast and fit in little more
-// memory than their file, so each memo is one allocation holding its
-// collation key, headword and content, and the store is a vector of them
-// sorted by key: lookups compare cached keys as bytes, and views index it.
+// memory than their file, so each memo is one block holding its collation
+// key, headword and content, and the store is a vector of them sorted by
+// key: lookups compare cached keys as bytes, and views index it. The blocks
+// of a book read from a file lie side by side in the store's arena
+// (RecordArena.h); a memo changed later gets one of its own.
 //
 // Only one thread uses a store. A search on another thread reads a
 // MemoSnapshot of it (MemoSnapshot.h); a load on another thread goes into a
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "memo/MatchMode.h"
+#include "memo/RecordArena.h"
+#include "support/LargeMemory.h"
 #include "support/TextEncoding.h"
 
 class MemoSnapshot;
@@ -159,15 +163,18 @@ class BroltMemoData {
     std::size_t IndexOfKey(std::string_view key) const;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-    // One allocation per memo: collation key, headword, content.
+    // One block per memo: collation key, headword, content.
     class Record;
+    // A list of memos; a large book's lies on huge pages (LargeMemory.h).
+    using RecordVector = std::vector<Record*, LargeAllocator<Record*>>;
     // Memos let go of while snapshots may read them (MemoRecord.h).
     struct Retired;
 
   private:
     // First position whose key is not less than `key`.
     std::size_t LowerBound(std::string_view key) const;
-    void ReplaceAll(std::vector<Record*>&& sorted, std::string&& tmplHeadword,
+    // Takes `sorted` and the arena that holds those of its records made in one.
+    void ReplaceAll(RecordVector&& sorted, RecordArena&& room, std::string&& tmplHeadword,
                     std::string&& tmplContent, std::string&& tail);
     // A memo leaves the store: freed, or kept for the snapshots that may read
     // it. Before a change that lets `count` memos go (or the whole list),
@@ -177,7 +184,8 @@ class BroltMemoData {
     void RetireAll() noexcept;
     void Changed() noexcept;
 
-    std::vector<Record*> memos;  // owned, ascending by collation key, unique keys
+    RecordVector memos;  // owned, ascending by collation key, unique keys
+    RecordArena arena;   // the room of the memos a load or a conversion made
     std::string templateHeadword;
     std::string templateContent;
     std::string unreadTail;

@@ -6,12 +6,12 @@
 //
 // A large book is read by as many threads as there are cores, each taking one
 // stretch of the file through every step: reading, collation keys, the count
-// of signs of a file that is no memo book, and the records. A stretch begins
-// at a line that follows an empty one: a record ends at an empty line, and
-// after one a reader is in the same state wherever it stands, so the
-// stretches read exactly as one pass would. The template records, which come
-// before the first memo, are read first; the stretches are joined in file
-// order.
+// of signs of a file that is no memo book, and the records (in an arena of
+// the stretch's own: RecordArena.h). A stretch begins at a line that follows
+// an empty one: a record ends at an empty line, and after one a reader is in
+// the same state wherever it stands, so the stretches read exactly as one
+// pass would. The template records, which come before the first memo, are
+// read first; the stretches are joined in file order.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,9 +59,10 @@ constexpr bool kStretchesPerCore = true;
 #endif
 constexpr std::size_t kMaxStretches = 8;
 
-// Owns the records of a store that is being built.
+// Owns the records of a store that is being built, most of them in its arena.
 struct RecordList {
-    std::vector<BroltMemoData::Record*> items;
+    BroltMemoData::RecordVector items;
+    RecordArena arena;
     RecordList() = default;
     RecordList(const RecordList&) = delete;
     RecordList& operator=(const RecordList&) = delete;
@@ -196,7 +197,7 @@ class StretchReader {
             }
         }
         reserve_one_more(records.items);
-        records.items.push_back(Record::Make(key_, headword, content));
+        records.items.push_back(Record::Make(records.arena, key_, headword, content));
     }
 
     // The last record takes the content of the duplicates behind it.
@@ -204,7 +205,7 @@ class StretchReader {
         using Record = BroltMemoData::Record;
         if (inRun_) {
             Record* last = records.items.back();
-            records.items.back() = Record::Make(last->Key(), last->Headword(), run_);
+            records.items.back() = Record::Make(records.arena, last->Key(), last->Headword(), run_);
             Record::Destroy(last);
             inRun_ = false;
             if (run_.capacity() > (1 << 20)) {
@@ -493,7 +494,10 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
         }
         all.items.reserve(total);
         for (std::size_t i = 0; i <= used; ++i) {
-            std::vector<Record*>& items = (i == 0 ? head : *stretches[i - 1]).records.items;
+            RecordList& list = (i == 0 ? head : *stretches[i - 1]).records;
+            // The arena first: whatever fails, each record can still be looked at.
+            all.arena.Adopt(std::move(list.arena));
+            BroltMemoData::RecordVector& items = list.items;
             std::size_t from = 0;
             if (!all.items.empty() && !items.empty()) {
                 // The records on either side of where two stretches meet.
@@ -539,8 +543,9 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
         loaded.reset();
         loaded = read(TextEncoding::Cp932, false);
     }
-    ReplaceAll(std::move(loaded->all.items), std::move(loaded->templateHeadword),
-               std::move(loaded->templateContent), std::move(loaded->tail));
+    ReplaceAll(std::move(loaded->all.items), std::move(loaded->all.arena),
+               std::move(loaded->templateHeadword), std::move(loaded->templateContent),
+               std::move(loaded->tail));
     loaded->all.items.clear();
     encoding = loaded->stats.encoding;
     byteOrderMark = loaded->stats.byteOrderMark;

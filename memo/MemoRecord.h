@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "memo/BroltMemoData.h"
+#include "memo/RecordArena.h"
 
 // A memo in one heap block: the header, then the collation key, the headword
 // and the content bytes. Records never change; a new content means a new one.
 class BroltMemoData::Record {
   public:
     static Record* Make(std::string_view key, std::string_view headword, std::string_view content);
+    // The same in `arena`'s room: Destroy leaves it there, for the arena
+    // to free with the rest.
+    static Record* Make(RecordArena& arena, std::string_view key, std::string_view headword,
+                        std::string_view content);
     static void Destroy(Record* r) noexcept;
 
     std::string_view Key() const { return {Bytes(), keyLength}; }
@@ -43,10 +48,15 @@ class BroltMemoData::Record {
     Record() = default;
     const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
+    static std::size_t Size(std::string_view key, std::string_view headword,
+                            std::string_view content);
+    static Record* Fill(void* block, std::string_view key, std::string_view headword,
+                        std::string_view content) noexcept;
 
     std::uint32_t keyLength = 0;
     std::uint32_t headwordLength = 0;
     std::uint32_t contentLength = 0;
+    bool inArena = false;
 };
 
 // Memos that left a store (changed, erased, cleared) while a snapshot of it
@@ -55,15 +65,20 @@ class BroltMemoData::Record {
 // newer one, which this one keeps alive: what leaves the store after that
 // goes there, and the older snapshots may read it too.
 struct BroltMemoData::Retired {
-    Retired() { lists.reserve(1); }  // see BroltMemoData::Retire
+    Retired() {  // see BroltMemoData::Retire
+        lists.reserve(1);
+        arenas.reserve(1);
+    }
     ~Retired();
     Retired(const Retired&) = delete;
     Retired& operator=(const Retired&) = delete;
 
     std::vector<Record*> records;
-    // Whole lists of memos, from stores cleared or destroyed. One more always
+    // Whole lists of memos, from stores cleared or destroyed, and the arenas
+    // that hold those of their records a load made. One more of each always
     // fits without an allocation, so that a destructor can hand its memos on.
-    std::vector<std::vector<Record*>> lists;
+    std::vector<RecordVector> lists;
+    std::vector<RecordArena> arenas;
     std::shared_ptr<Retired> newer;
 };
 
@@ -71,6 +86,6 @@ struct BroltMemoData::Retired {
 // (all of them for an empty text), in order. Looks at `stop` every so many
 // memos and returns false once a stop was requested; true when it went
 // through.
-bool FindRecords(const std::vector<BroltMemoData::Record*>& memos, std::string_view text,
+bool FindRecords(const BroltMemoData::RecordVector& memos, std::string_view text,
                  const MatchRule& rule, TextEncoding encoding, std::vector<std::size_t>& positions,
                  std::stop_token stop);

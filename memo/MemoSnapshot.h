@@ -54,7 +54,7 @@ class MemoSnapshot {
   private:
     friend class BroltMemoData;
 
-    std::vector<BroltMemoData::Record*> memos;  // read only; kept alive by `keep`
+    BroltMemoData::RecordVector memos;  // read only; kept alive by `keep`
     std::shared_ptr<BroltMemoData::Retired> keep;
     std::uint64_t revision = 0;
     TextEncoding encoding = TextEncoding::Cp932;

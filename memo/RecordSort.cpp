@@ -11,19 +11,20 @@
 #include <string_view>
 
 #include "memo/MemoRecord.h"
+#include "support/LargeMemory.h"
 #include "support/Parallel.h"
 
 namespace {
 
-// Big-endian key bytes from `at` on, `count` of them (up to eight), zero-padded.
-std::uint64_t KeyWord(std::string_view key, std::size_t at, std::size_t count) {
+// Big-endian key bytes from `at` on, eight of them, zero-padded.
+std::uint64_t KeyWord(std::string_view key, std::size_t at) {
     unsigned char bytes[8] = {};
     if (at < key.size()) {
-        std::memcpy(bytes, key.data() + at, std::min(count, key.size() - at));
+        std::memcpy(bytes, key.data() + at, std::min<std::size_t>(8, key.size() - at));
     }
     std::uint64_t v = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        v = v << 8 | bytes[i];
+    for (unsigned char b : bytes) {
+        v = v << 8 | b;
     }
     return v;
 }
@@ -31,80 +32,119 @@ std::uint64_t KeyWord(std::string_view key, std::size_t at, std::size_t count) {
 // Fewer records than this sort faster than a second thread starts.
 constexpr std::size_t kParallelSortFrom = 1 << 16;
 
-// Sorting records by key, file order among equal keys: the first eight key
-// bytes of each record beside its place in file order, sorted a byte at a
-// time from the last (a radix sort: no comparisons, and stable). Where eight
-// bytes are equal, and they often are, the next four decide; the records,
-// which lie all over memory, are looked at only where those are equal too,
-// rarely.
+// Key bytes held beside each record, in front of the sort: the first eight
+// are sorted a byte at a time, the next eight and the length decide most
+// ties; only records alike in all of those are looked at themselves.
+constexpr std::size_t kInline = 16;
+
+// Sorting records by key, file order among equal keys. The first eight key
+// bytes of each record, beside its place in file order, are sorted a byte at
+// a time from the last (a radix sort: no comparisons, and stable), on two
+// threads for a large book, each taking the records on one side of a key
+// that splits them in halves, so that no merge is needed. Runs of equal
+// first words are then sorted by the next eight bytes and the length, all
+// held in arrays; the records, which lie all over memory after a load in
+// another order, are read only where those are equal too: never more than
+// once per comparison of long keys alike in sixteen bytes. Each step lets go
+// of its arrays before the next takes its own: besides the records and
+// their list, the sort holds 24 bytes a record at most.
 class RecordSort {
   public:
-    explicit RecordSort(const std::vector<BroltMemoData::Record*>& recs)
-        : recs_(recs),
-          n_(recs.size()),
-          prefix_(std::make_unique_for_overwrite<std::uint64_t[]>(n_)),
-          more_(std::make_unique_for_overwrite<std::uint32_t[]>(n_)),
-          order_(std::make_unique_for_overwrite<std::uint32_t[]>(n_)),
-          prefixTo_(std::make_unique_for_overwrite<std::uint64_t[]>(n_)),
-          orderTo_(std::make_unique_for_overwrite<std::uint32_t[]>(n_)) {}
+    explicit RecordSort(const BroltMemoData::RecordVector& recs) : recs_(recs), n_(recs.size()) {}
 
-    // Sorts: two halves on threads of their own, then merged.
     void Sort() {
-        if (n_ < kParallelSortFrom) {
-            SortRange(0, n_);
-        } else {
-            const std::size_t half = n_ / 2;
-            RunInParallel(2,
-                          [&](std::size_t i) { SortRange(i == 0 ? 0 : half, i == 0 ? half : n_); });
-            std::size_t a = 0;
-            std::size_t b = half;
-            for (std::size_t to = 0; to < n_; ++to) {
-                const std::size_t from = b == n_ || (a < half && !Less(b, a)) ? a++ : b++;
-                prefixTo_[to] = prefix_[from];
-                orderTo_[to] = order_[from];
+        const bool parallel = n_ >= kParallelSortFrom;
+        const std::size_t half = n_ / 2;
+        // A step on sorted or file-order positions 0..middle-1 and
+        // middle..n-1, on a thread each.
+        auto inHalves = [&](std::size_t middle, auto step) {
+            if (parallel) {
+                RunInParallel(2,
+                              [&](std::size_t i) { i == 0 ? step(0, middle) : step(middle, n_); });
+            } else {
+                step(0, n_);
             }
-            prefix_.swap(prefixTo_);
-            order_.swap(orderTo_);
-        }
-        prefixTo_.reset();  // room for what follows
-        orderTo_.reset();
+        };
+        prefix_.resize(n_);
+        order_.resize(n_);
+        inHalves(half, [this](std::size_t from, std::size_t to) { TakePrefixes(from, to); });
+        prefixTo_.resize(n_);
+        orderTo_.resize(n_);
+        const std::size_t split = parallel ? SplitInHalves() : n_;
+        inHalves(split, [this](std::size_t from, std::size_t to) { SortByPrefix(from, to); });
+        Free(prefixTo_);
+        Free(orderTo_);
+        second_.resize(n_);
+        shortLength_.resize(n_);
+        same_.resize(n_);
+        inHalves(half, [this](std::size_t from, std::size_t to) { TakeSeconds(from, to); });
+        inHalves(split, [this](std::size_t from, std::size_t to) { SortRuns(from, to); });
+        Free(prefix_);  // room for what follows
+        Free(second_);
+        Free(shortLength_);
     }
 
     // The file-order place of the record at sorted position i.
     std::uint32_t Place(std::size_t i) const { return order_[i]; }
-    // Whether the records at sorted positions i and j have equal keys.
-    bool SameKey(std::size_t i, std::size_t j) const {
-        return prefix_[i] == prefix_[j] && more_[order_[i]] == more_[order_[j]] &&
-               recs_[order_[i]]->Key() == recs_[order_[j]]->Key();
-    }
+    // Whether the record at sorted position i has the key of the one before.
+    bool SameAsBefore(std::size_t i) const { return same_[i] != 0; }
 
   private:
-    // Whether sorted position i comes before j: by key, then by file order.
-    bool Less(std::size_t i, std::size_t j) const {
-        return prefix_[i] != prefix_[j] ? prefix_[i] < prefix_[j] : LessPlace(order_[i], order_[j]);
-    }
-    // The same for the records at file-order places a and b, prefixes equal.
-    bool LessPlace(std::uint32_t a, std::uint32_t b) const {
-        if (more_[a] != more_[b]) {
-            return more_[a] < more_[b];
-        }
-        const int byKey = recs_[a]->Key().compare(recs_[b]->Key());
-        return byKey != 0 ? byKey < 0 : a < b;
-    }
-
-    // Sorts the records at file-order places from..to-1 into sorted
-    // positions from..to-1.
-    void SortRange(std::size_t from, std::size_t to) {
+    // Each takes key bytes of the records at file-order places from..to-1,
+    // in file order, which is near memory order.
+    void TakePrefixes(std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            const std::string_view key = recs_[i]->Key();
-            prefix_[i] = KeyWord(key, 0, 8);
-            more_[i] = static_cast<std::uint32_t>(KeyWord(key, 8, 4));
+            prefix_[i] = KeyWord(recs_[i]->Key(), 0);
             order_[i] = static_cast<std::uint32_t>(i);
         }
+    }
+    void TakeSeconds(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const std::string_view key = recs_[i]->Key();
+            second_[i] = KeyWord(key, 8);
+            shortLength_[i] = static_cast<std::uint8_t>(std::min(key.size(), kInline + 1));
+        }
+    }
+
+    // Moves the records whose first two key bytes are below a value chosen
+    // to split them in halves in front of the others, each side in file
+    // order; returns where the second side begins.
+    std::size_t SplitInHalves() {
+        std::vector<std::size_t> count(1 << 16);
+        for (std::size_t i = 0; i < n_; ++i) {
+            ++count[prefix_[i] >> 48];
+        }
+        std::size_t below = 0;
+        std::size_t top = 0;
+        while (top < count.size() && below + count[top] <= n_ / 2) {
+            below += count[top++];
+        }
+        if (below == 0 && top < count.size()) {
+            below = count[top++];  // one value holds more than half: it alone
+        }
+        std::size_t low = 0;
+        std::size_t high = below;
+        for (std::size_t i = 0; i < n_; ++i) {
+            const std::size_t at = (prefix_[i] >> 48) < top ? low++ : high++;
+            prefixTo_[at] = prefix_[i];
+            orderTo_[at] = order_[i];
+        }
+        prefix_.swap(prefixTo_);
+        order_.swap(orderTo_);
+        return below;
+    }
+
+    // Sorts sorted positions from..to-1 among themselves by their first
+    // eight key bytes.
+    void SortByPrefix(std::size_t from, std::size_t to) {
+        std::uint64_t* prefix = prefix_.data();
+        std::uint32_t* order = order_.data();
+        std::uint64_t* prefixTo = prefixTo_.data();
+        std::uint32_t* orderTo = orderTo_.data();
         for (unsigned shift = 0; shift < 64; shift += 8) {
             std::array<std::size_t, 257> start{};
             for (std::size_t i = from; i < to; ++i) {
-                ++start[(prefix_[i] >> shift & 0xFF) + 1];
+                ++start[(prefix[i] >> shift & 0xFF) + 1];
             }
             if (std::find(start.begin(), start.end(), to - from) != start.end()) {
                 continue;  // this byte is the same in every prefix
@@ -114,41 +154,121 @@ class RecordSort {
                 start[d] += start[d - 1];
             }
             for (std::size_t i = from; i < to; ++i) {
-                const std::size_t at = start[prefix_[i] >> shift & 0xFF]++;
-                prefixTo_[at] = prefix_[i];
-                orderTo_[at] = order_[i];
+                const std::size_t at = start[prefix[i] >> shift & 0xFF]++;
+                prefixTo[at] = prefix[i];
+                orderTo[at] = order[i];
             }
-            std::copy(prefixTo_.get() + from, prefixTo_.get() + to, prefix_.get() + from);
-            std::copy(orderTo_.get() + from, orderTo_.get() + to, order_.get() + from);
+            std::swap(prefix, prefixTo);
+            std::swap(order, orderTo);
         }
-        // Runs of equal prefixes by the rest: one order, with no two alike.
+        if (prefix != prefix_.data()) {
+            std::copy(prefix + from, prefix + to, prefix_.data() + from);
+            std::copy(order + from, order + to, order_.data() + from);
+        }
+    }
+
+    // A record of a run of equal first words, as the run is sorted: key
+    // bytes 8 to 15, the length up to one past them (a key that ends sooner
+    // comes before a longer one alike in its bytes), the file-order place.
+    struct Tie {
+        std::uint64_t second;
+        std::uint32_t shortLength;
+        std::uint32_t place;
+        bool operator<(const Tie& o) const {
+            return second != o.second             ? second < o.second
+                   : shortLength != o.shortLength ? shortLength < o.shortLength
+                                                  : place < o.place;
+        }
+        bool SameBytes(const Tie& o) const {
+            return second == o.second && shortLength == o.shortLength;
+        }
+    };
+
+    // Sorts the runs of equal first words among sorted positions from..to-1.
+    void SortRuns(std::size_t from, std::size_t to) {
+        std::vector<Tie> ties;
         for (std::size_t i = from; i < to;) {
             std::size_t j = i + 1;
             while (j < to && prefix_[j] == prefix_[i]) {
                 ++j;
             }
             if (j - i > 1) {
-                std::sort(order_.get() + i, order_.get() + j,
-                          [this](std::uint32_t a, std::uint32_t b) { return LessPlace(a, b); });
+                SortTies(i, j, ties);
             }
             i = j;
         }
     }
 
-    const std::vector<BroltMemoData::Record*>& recs_;
+    // Sorts a run of equal first words by the rest of their keys, and marks
+    // the records whose key is the one before's. The run's inline bytes are
+    // gathered once, then sorted where they lie together.
+    void SortTies(std::size_t from, std::size_t to, std::vector<Tie>& ties) {
+        std::uint32_t* order = order_.data();
+        ties.clear();
+        for (std::size_t i = from; i < to; ++i) {
+            ties.push_back({second_[order[i]], shortLength_[order[i]], order[i]});
+        }
+        std::sort(ties.begin(), ties.end());
+        for (std::size_t i = from; i < to; ++i) {
+            order[i] = ties[i - from].place;
+        }
+        for (std::size_t i = from; i < to;) {
+            std::size_t j = i + 1;
+            while (j < to && ties[j - from].SameBytes(ties[i - from])) {
+                ++j;
+            }
+            if (j - i > 1) {
+                if (ties[i - from].shortLength <= kInline) {
+                    // Whole keys alike: one headword, in file order already.
+                    std::fill(same_.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                              same_.begin() + static_cast<std::ptrdiff_t>(j), 1);
+                } else {
+                    SortLongTies(i, j);
+                }
+            }
+            i = j;
+        }
+    }
+
+    // Sorts records alike in their first sixteen key bytes, all longer than
+    // that, by the rest of their keys.
+    void SortLongTies(std::size_t from, std::size_t to) {
+        std::uint32_t* order = order_.data();
+        auto rest = [this](std::uint32_t place) { return recs_[place]->Key().substr(kInline); };
+        std::sort(order + from, order + to, [&](std::uint32_t a, std::uint32_t b) {
+            const int byKey = rest(a).compare(rest(b));
+            return byKey != 0 ? byKey < 0 : a < b;
+        });
+        for (std::size_t i = from + 1; i < to; ++i) {
+            same_[i] = rest(order[i]) == rest(order[i - 1]) ? 1 : 0;
+        }
+    }
+
+    // On huge pages: few faults (LargeMemory.h).
+    template <class T>
+    using Array = std::vector<T, LargeAllocator<T>>;
+    // Gives an array's memory back (clear and `= {}` keep it).
+    template <class T>
+    static void Free(Array<T>& array) {
+        Array<T>().swap(array);
+    }
+
+    const BroltMemoData::RecordVector& recs_;
     std::size_t n_;
-    std::unique_ptr<std::uint64_t[]> prefix_;  // by sorted position
-    std::unique_ptr<std::uint32_t[]> more_;    // key bytes 8 to 11, by file-order place
-    std::unique_ptr<std::uint32_t[]> order_;   // file-order place, by sorted position
-    std::unique_ptr<std::uint64_t[]> prefixTo_;
-    std::unique_ptr<std::uint32_t[]> orderTo_;
+    Array<std::uint64_t> prefix_;      // key bytes 0 to 7, by sorted position
+    Array<std::uint32_t> order_;       // file-order place, by sorted position
+    Array<std::uint64_t> second_;      // key bytes 8 to 15, by file-order place
+    Array<std::uint8_t> shortLength_;  // key length up to kInline + 1, by file-order place
+    Array<char> same_;                 // key as the one before's, by sorted position
+    Array<std::uint64_t> prefixTo_;
+    Array<std::uint32_t> orderTo_;
 };
 
 }  // namespace
 
 namespace memo_reading {
 
-std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs) {
+std::size_t SortAndMerge(BroltMemoData::RecordVector& recs) {
     using Record = BroltMemoData::Record;
     if (recs.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("too many memos");
@@ -161,12 +281,12 @@ std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs) {
     // its first record. Every record stays in `recs` exactly once throughout,
     // so that a failed allocation leaves nothing for the owner to free twice
     // or to leak.
-    std::vector<Record*> sorted;
+    BroltMemoData::RecordVector sorted;
     sorted.reserve(n);
     std::size_t merged = 0;
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
-        while (j < n && sort.SameKey(i, j)) {
+        while (j < n && sort.SameAsBefore(j)) {
             ++j;
         }
         if (j - i > 1) {

@@ -12,6 +12,6 @@ namespace memo_reading {
 
 // Brings records into key order, file order among equal keys, and merges
 // equal keys into the first one. Returns the number of records merged.
-std::size_t SortAndMerge(std::vector<BroltMemoData::Record*>& recs);
+std::size_t SortAndMerge(BroltMemoData::RecordVector& recs);
 
 }  // namespace memo_reading

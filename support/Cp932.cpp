@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -181,6 +183,18 @@ class DecodeTable {
                 }
             }
         }
+        for (unsigned b = 0; b < 256; ++b) {
+            if (single[b] != kNone) {
+                singleBits[b >> 6] |= std::uint64_t{1} << (b & 63);
+            } else if (b < 0x80) {
+                asciiSingle = false;
+            }
+        }
+        for (unsigned code = 0; code < 65536; ++code) {
+            if (pair[code] != kNone) {
+                pairBits[code >> 6] |= std::uint64_t{1} << (code & 63);
+            }
+        }
     }
 
     // The character at `i` of the `size` bytes at `s`, moving `i` past it;
@@ -255,13 +269,19 @@ class DecodeTable {
     }
 
     // Decode without the result: true when every character is in the table.
+    // The reader asks it of every memo's content, so it looks at bits (8 KiB,
+    // which stay in the nearest cache) instead of the table, and passes
+    // eight ASCII bytes at a time.
     bool Holds(std::string_view bytes) const {
         const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t size = bytes.size();
         for (std::size_t i = 0; i < size;) {
-            if (single[s[i]] != kNone) {
+            const unsigned b = s[i];
+            if (b < 0x80 && asciiSingle && i + 8 <= size && AsciiWord(s + i)) {
+                i += 8;
+            } else if (Has(singleBits, b)) {
                 ++i;
-            } else if (i + 1 < size && pair[s[i] << 8 | s[i + 1]] != kNone) {
+            } else if (i + 1 < size && Has(pairBits, b << 8 | s[i + 1])) {
                 i += 2;
             } else {
                 return false;
@@ -271,8 +291,22 @@ class DecodeTable {
     }
 
   private:
+    template <std::size_t N>
+    static bool Has(const std::array<std::uint64_t, N>& bits, unsigned i) {
+        return (bits[i >> 6] >> (i & 63) & 1) != 0;
+    }
+    static bool AsciiWord(const unsigned char* s) {
+        std::uint64_t word;
+        std::memcpy(&word, s, sizeof word);
+        return (word & 0x8080808080808080u) == 0;
+    }
+
     std::array<char16_t, 256> single;
     std::array<char16_t, 65536> pair;  // lead byte << 8 | trail byte
+    // Which of them the table holds, and whether it holds every ASCII byte.
+    std::array<std::uint64_t, 256 / 64> singleBits{};
+    std::array<std::uint64_t, 65536 / 64> pairBits{};
+    bool asciiSingle = true;
 };
 
 const DecodeTable& Table() {

@@ -2,7 +2,13 @@
 # Benchmarks of the memo book core on realistic memo books of 10,000, 100,000
 # and 1,000,000 memos, beside floors measured in the same run on the same
 # files: `wc -l` for reading, `grep -F -c` for searching, `cp` for saving;
-# the export to CSV against the load of the same book.
+# the export to CSV against the load of the same book. The load against the
+# decoding floor, `iconv -f CP932 -t UTF-8` of the same file run back to back
+# with it: `bmemo check` (the whole process) and the load in the process,
+# each for the book in collation order and shuffled, and the time per memo
+# of the larger books against that of 100,000 memos (linear within 10%);
+# `bmemo resave` against `cp` and `sync` of the file. A book of 3,000,000
+# memos is read when asked for (--sizes "100000 1000000 3000000").
 # Prints the median of several runs and the peak memory, and checks the
 # targets on the 1,000,000-memo book, the window's start on it included
 # (tests/bench/start_bench.sh). Two books made to be hard to search
@@ -34,7 +40,7 @@ while [ $# -gt 0 ]; do
         --sizes) sizes="$2"; shift 2 ;;
         --regenerate) regenerate=1; shift ;;
         --model-steps) model_steps="$2"; shift 2 ;;
-        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
         *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -47,6 +53,7 @@ big=1000000
 data=build/bench-data
 bench=build/release/tests/bench/memo_bench
 gen=build/release/tests/bench/gen_memobook
+bmemo=build/release/tools/bmemo/bmemo
 dict=/usr/share/skk/SKK-JISYO.L
 present="ペルセウス座流星群の観測記録"  # planted in five memos of each book
 absent="該当なしＱＸＺ"
@@ -65,14 +72,15 @@ if [ ! -f "$dict" ]; then
         --no-install-recommends skkdic
 fi
 cmake --preset release >/dev/null
-cmake --build --preset release --target gen_memobook memo_bench
+cmake --build --preset release --target gen_memobook memo_bench bmemo
 
 mkdir -p "$data"
+# From 100,000 memos on, the book in the order it was generated in comes too.
 for n in $sizes; do
     book="$data/book-$n.txt"
-    if [ "$regenerate" = 1 ] || [ ! -f "$book" ] || { [ "$n" = "$big" ] && [ ! -f "$data/shuffled-$n.txt" ]; }; then
+    if [ "$regenerate" = 1 ] || [ ! -f "$book" ] || { [ "$n" -ge 100000 ] && [ ! -f "$data/shuffled-$n.txt" ]; }; then
         extra=()
-        [ "$n" = "$big" ] && extra=(--shuffled "$data/shuffled-$n.txt")
+        [ "$n" -ge 100000 ] && extra=(--shuffled "$data/shuffled-$n.txt")
         LC_ALL=$collation "$gen" --dict "$dict" --count "$n" --out "$book" --plant "$present" "${extra[@]}"
     fi
 done
@@ -278,6 +286,131 @@ for n in $sizes; do
         fi
     fi
 done
+
+# The load at the floor: each run decodes the file with iconv, then checks it
+# with bmemo (a whole process: start, load, count, exit), then loads it in
+# memo_bench, back to back, so that the three meet the same load of the
+# machine. Prints per run: iconv s, check s, load wall s, peak kB, CPU s.
+floor_runs() {
+    local file="$1" i start mid end line
+    for ((i = 0; i < reps; i++)); do
+        start=$EPOCHREALTIME
+        iconv -f CP932 -t UTF-8 "$file" > /dev/null
+        mid=$EPOCHREALTIME
+        LC_ALL=$collation "$bmemo" check "$file" > /dev/null
+        end=$EPOCHREALTIME
+        line=$(LC_ALL=$collation "$bench" load "$file")
+        awk -v s="$start" -v m="$mid" -v e="$end" -v l="$line" \
+            'BEGIN { split(l, f, " "); printf "%.6f %.6f %s %s %s\n", m - s, e - m, f[2], f[3], f[4] }'
+    done
+}
+# A row whose ratio was worked out by the caller: book, measure, wall s, CPU s
+# or "-", peak kB or "-", floor name, floor s, ratio, limit ratio or "".
+ratio_row() {
+    local book="$1" what="$2" wall="$3" cpu="$4" peak="$5" floor_name="$6" floor="$7" ratio="$8" limit="$9"
+    local verdict="" target="-"
+    if [ -n "$limit" ]; then
+        target="<= ${limit}x $floor_name"
+        verdict=$(awk -v r="$ratio" -v l="$limit" 'BEGIN { print (r <= l ? "PASS" : "FAIL") }')
+        checked=$((checked + 1))
+        [ "$verdict" = FAIL ] && failures=$((failures + 1))
+    fi
+    [ "$peak" != - ] && peak=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
+    [ "$floor" != - ] && floor=$(printf '%.4f' "$floor")
+    [ "$ratio" != - ] && ratio=$(awk -v r="$ratio" 'BEGIN { printf "%.2fx", r }')
+    printf '%-10s %-16s %10.6f %9s %8s  %-13s %9s %7s  %-16s %s\n' "$book" "$what" "$wall" "$cpu" \
+        "$peak" "${floor_name:--}" "$floor" "$ratio" "$target" "$verdict"
+}
+# 100000 -> 100k, 3000000 -> 3M.
+short_count() {
+    if [ $(($1 % 1000000)) -eq 0 ]; then echo "$(($1 / 1000000))M"; else echo "$(($1 / 1000))k"; fi
+}
+
+echo
+echo "Load at the floor (iconv -f CP932 -t UTF-8 of the same file, back to back;"
+echo "ratio: the median of the runs' ratios). Load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+declare -A load_wall
+declare -A order_label=([sorted]="" [shuffled]=unsort)
+for n in $sizes; do
+    [ "$n" -ge 100000 ] || continue
+    for order in sorted shuffled; do
+        file="$data/book-$n.txt"
+        label="${order_label[$order]}$(short_count "$n")"
+        limit=""
+        if [ "$order" = shuffled ]; then
+            file="$data/shuffled-$n.txt"
+            [ "$n" -ge "$big" ] && limit=2.7
+        else
+            [ "$n" -ge "$big" ] && limit=2.0
+        fi
+        floor_runs "$file" > "$data/floor-runs.out"
+        iconv_s=$(awk '{ print $1 }' "$data/floor-runs.out" | median)
+        check_s=$(awk '{ print $2 }' "$data/floor-runs.out" | median)
+        wall_s=$(awk '{ print $3 }' "$data/floor-runs.out" | median)
+        peak_kb=$(awk '{ print $4 }' "$data/floor-runs.out" | median)
+        cpu_s=$(awk '{ print $5 }' "$data/floor-runs.out" | median)
+        load_wall[$order:$n]=$wall_s
+        ratio_row "$label" "iconv" "$iconv_s" - - "" - - ""
+        ratio_row "$label" "bmemo check" "$check_s" - - iconv "$iconv_s" \
+            "$(awk '{ print $2 / $1 }' "$data/floor-runs.out" | median)" "$limit"
+        ratio_row "$label" "load" "$wall_s" "$(printf '%.6f' "$cpu_s")" "$peak_kb" iconv "$iconv_s" \
+            "$(awk '{ print $3 / $1 }' "$data/floor-runs.out" | median)" "$limit"
+    done
+done
+# Linear: the time per memo of a larger book against that of 100,000 memos,
+# as the time the larger one would take at that rate; that of 3,000,000
+# memos against 1,000,000 too, for the record (the memos of books from
+# 1,000,000 on have longer headwords than those of 100,000).
+if [ -n "${load_wall[sorted:100000]:-}" ]; then
+    for n in $sizes; do
+        [ "$n" -gt 100000 ] || continue
+        for order in sorted shuffled; do
+            label="${order_label[$order]}$(short_count "$n")"
+            for base_n in 100000 1000000; do
+                if [ "$base_n" -ge "$n" ] || [ -z "${load_wall[$order:$base_n]:-}" ]; then
+                    continue
+                fi
+                limit=""
+                [ "$base_n" = 100000 ] && limit=1.1
+                at=$(awk -v b="${load_wall[$order:$base_n]}" -v n="$n" -v m="$base_n" \
+                    'BEGIN { printf "%.6f", b * n / m }')
+                ratio_row "$label" "load per memo" "${load_wall[$order:$n]}" - - \
+                    "$(short_count "$base_n") rate" "$at" \
+                    "$(awk -v w="${load_wall[$order:$n]}" -v a="$at" 'BEGIN { print w / a }')" "$limit"
+            done
+        done
+    done
+fi
+
+# Saving the largest book, each run back to back: cp and sync of the file
+# (the floor), the save in the process (memo_bench, which loads first, apart
+# from the time), and bmemo resave (a whole process, which loads the book
+# before it saves).
+if [[ " $sizes " == *" $big "* ]]; then
+    book="$data/book-$big.txt"
+    label=$(short_count "$big")
+    for ((i = 0; i < reps; i++)); do
+        rm -f "$data/resaved.txt" "$data/cp-sync.txt"
+        start=$EPOCHREALTIME
+        cp "$book" "$data/cp-sync.txt"
+        sync "$data/cp-sync.txt"
+        end=$EPOCHREALTIME
+        line=$(run_bench save "$book" "$data/saved.txt" --reps 1)
+        mid=$EPOCHREALTIME
+        LC_ALL=$collation "$bmemo" resave "$book" "$data/resaved.txt"
+        awk -v s="$start" -v e="$end" -v m="$mid" -v r="$EPOCHREALTIME" -v l="$line" \
+            'BEGIN { split(l, f, " "); printf "%.6f %s %s %.6f\n", e - s, f[2], f[4], r - m }'
+    done > "$data/floor-runs.out"
+    cmp -s "$book" "$data/resaved.txt" || { echo "bmemo resave did not reproduce $book" >&2; failures=$((failures + 1)); }
+    sync_s=$(awk '{ print $1 }' "$data/floor-runs.out" | median)
+    ratio_row "$label" "cp+sync" "$sync_s" - - "" - - ""
+    ratio_row "$label" "save" "$(awk '{ print $2 }' "$data/floor-runs.out" | median)" \
+        "$(awk '{ print $3 }' "$data/floor-runs.out" | median)" - "cp+sync" "$sync_s" \
+        "$(awk '{ print $2 / $1 }' "$data/floor-runs.out" | median)" ""
+    ratio_row "$label" "bmemo resave" "$(awk '{ print $4 }' "$data/floor-runs.out" | median)" - - \
+        "cp+sync" "$sync_s" "$(awk '{ print $4 / $1 }' "$data/floor-runs.out" | median)" ""
+    rm -f "$data/resaved.txt" "$data/cp-sync.txt" "$data/floor-runs.out"
+fi
 
 for lines in 1 100; do
     book="$data/crossing-$lines.txt"

@@ -312,15 +312,21 @@ void Check(Context& c, const Arguments& a) {
     Open(c, doc, a[0], &report);
     const BroltMemoData& data = doc.Data();
     const TextEncoding encoding = data.Encoding();
+    // What the book holds now: duplicates merged keep their first headword
+    // only. The read found every invalid byte of every record; when it found
+    // none, the texts made of them hold none either (contents join after
+    // their line ends), and a million memos need no second look.
     std::size_t invalid = 0;
-    auto count = [&invalid, encoding](std::string_view text) {
-        invalid += text_encoding::CountInvalid(encoding, text);
-    };
-    count(data.TemplateHeadword());
-    count(data.TemplateContent());
-    for (std::size_t i = 0; i < data.Count(); ++i) {
-        count(data.HeadwordAt(i));
-        count(data.ContentAt(i));
+    if (report.invalidBytes > 0) {
+        auto count = [&invalid, encoding](std::string_view text) {
+            invalid += text_encoding::CountInvalid(encoding, text);
+        };
+        count(data.TemplateHeadword());
+        count(data.TemplateContent());
+        for (std::size_t i = 0; i < data.Count(); ++i) {
+            count(data.HeadwordAt(i));
+            count(data.ContentAt(i));
+        }
     }
     using std::to_string;
     c.out << Say(Text::RecordsRead, {to_string(report.records)}) << '\n'
