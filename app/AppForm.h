@@ -56,6 +56,11 @@ class TBroltMemoAppForm : public QMainWindow {
     // search, the focus, the book being read, the file's state.
     void UpdateActions();
 
+    // Lets go of the work on other threads for good: a book being read, the
+    // searches, the romaji dictionary's load. For the program's end, which
+    // waits for none of them (see main).
+    void LeaveWork();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

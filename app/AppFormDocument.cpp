@@ -12,6 +12,7 @@
 #include "app/DocumentFlow.h"
 #include "app/MemoBrowser.h"
 #include "app/RecentUsedFilesMenu.h"
+#include "app/RomajiLoader.h"
 #include "app/SearchField.h"
 #include "app/StatusPanels.h"
 #include "app/WindowPlacement.h"
@@ -107,6 +108,12 @@ void TBroltMemoAppForm::FormClose() {
     } catch (const std::exception& e) {
         ShowException(this, e);
     }
+}
+
+void TBroltMemoAppForm::LeaveWork() {
+    flow->DropLoad();
+    browser->AbandonSearches();
+    romaji->Abandon();
 }
 
 void TBroltMemoAppForm::ApplyFonts() {

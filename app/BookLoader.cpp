@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+#include "app/WorkerPriority.h"
+
 // One load, shared by the window's thread and the thread that reads. Once
 // dropped, its result belongs to the reading thread, which frees it.
 struct BookLoader::Job {
@@ -17,7 +19,10 @@ namespace {
 // Frees a book on a thread of its own; the program may end meanwhile.
 void FreeElsewhere(std::unique_ptr<BroltMemoDoc::LoadedBook> book) {
     if (book) {
-        std::thread([dropped = std::move(book)]() mutable { dropped.reset(); }).detach();
+        std::thread([dropped = std::move(book)]() mutable {
+            YieldToTheWindow();
+            dropped.reset();
+        }).detach();
     }
 }
 
@@ -35,6 +40,7 @@ void BookLoader::Start(const std::string& path) {
     auto job = std::make_shared<Job>();
     current = job;
     std::thread([this, job, path, readBook = read] {
+        YieldToTheWindow();  // its helpers too
         Loaded loaded{path, nullptr, nullptr};
         try {
             loaded.book = std::make_unique<Book>();

@@ -56,6 +56,8 @@ class BookLoader : public QObject {
     std::optional<Loaded> Take();
     // Frees `book` on another thread.
     void Discard(std::unique_ptr<Book> book);
+    // Reads with `read` from the next Start on.
+    void SetReader(ReadBook readBook) { read = std::move(readBook); }
 
   private:
     struct Job;

@@ -83,6 +83,9 @@ class DocumentFlow : public QObject {
     void RestartLoad();
     // Drops the book being read (the window closes).
     void DropLoad() { loader->Cancel(); }
+    // Reads books with `read` from now on, where a test stands in for the
+    // reader.
+    void SetBookReader(BookLoader::ReadBook read) { loader->SetReader(std::move(read)); }
 
     // With `useCurrentName`, saves over the book's own file (its previous
     // version becomes the backup); an unnamed book asks for a name, which

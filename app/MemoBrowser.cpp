@@ -359,6 +359,10 @@ void MemoBrowser::TypingGoesOn() {
     typedSearch->Cancel();
 }
 
+void MemoBrowser::AbandonSearches() {
+    typedSearch->Abandon();
+}
+
 void MemoBrowser::TypedSearchFound(SearchHits::Found&& found) {
     if (found.revision != document.Data().Revision()) {
         // The book changed meanwhile: the positions are not its own.

@@ -79,6 +79,8 @@ class MemoBrowser : public QWidget {
     // read. TypingGoesOn drops a search its text made stale.
     void SearchAsTyped(const std::string& text);
     void TypingGoesOn();
+    // Lets go of the searches on other threads for good (the program ends).
+    void AbandonSearches();
     // How search texts match from now on; the search in force is made again
     // by it.
     void SetMatchRule(const MatchRule& rule);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/WorkerPriority.h"
 #include "memo/RomajiDictionary.h"
 
 // One load, shared by the window's thread and the thread that reads.
@@ -38,6 +39,10 @@ RomajiLoader::RomajiLoader(QObject* parent, std::string dir)
 }
 
 RomajiLoader::~RomajiLoader() {
+    Abandon();
+}
+
+void RomajiLoader::Abandon() {
     if (job) {
         std::lock_guard lock(job->mutex);
         job->dropped = true;
@@ -51,6 +56,7 @@ void RomajiLoader::Want() {
     started = true;
     job = std::make_shared<Job>();
     std::thread([this, shared = job, dir = directory] {
+        YieldToTheWindow();
         RomajiLoadFailure failure;
         std::shared_ptr<RomajiDictionary> made = RomajiDictionary::Load(dir, &failure);
         if (made) {

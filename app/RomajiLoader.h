@@ -30,6 +30,8 @@ class RomajiLoader : public QObject {
     std::shared_ptr<const RomajiDictionary> Dictionary() const { return dictionary; }
     // Starts the load if it has not started yet.
     void Want();
+    // Lets go of the load for good (the program ends): Loaded never comes.
+    void Abandon();
 
   signals:
     // The load has ended: Dictionary() gives it, or Available() says why not.

@@ -18,12 +18,18 @@ std::uint64_t Prefix(std::string_view text) {
     return prefix;
 }
 
+// Every so many hits a search on another thread looks whether it was
+// stopped: a million hits take a while to collect.
+constexpr std::size_t kStopCheck = 1 << 14;
+
 // The hits of `positions` in `book` (the store or a snapshot of it). The
 // headwords are sorted by their first eight bytes as numbers, and only runs
 // that share those by the whole texts: four times faster than sorting the
 // strings, whose every comparison waits on memory (a million hits, 1.3 s).
+// False when `stop` was requested before the end (`out` is then unspecified).
 template <class Book>
-void Collect(const Book& book, const std::vector<std::size_t>& positions, SearchHits::Found& out) {
+bool Collect(const Book& book, const std::vector<std::size_t>& positions, SearchHits::Found& out,
+             std::stop_token stop = {}) {
     struct Item {
         std::uint64_t prefix;
         std::uint32_t at;  // in `inOrder`
@@ -35,13 +41,22 @@ void Collect(const Book& book, const std::vector<std::size_t>& positions, Search
     out.rows.clear();
     out.rows.reserve(positions.size());
     for (std::size_t at : positions) {
+        if (inOrder.size() % kStopCheck == 0 && stop.stop_requested()) {
+            return false;
+        }
         const std::string_view headword = book.HeadwordAt(at);
         items.push_back({Prefix(headword), static_cast<std::uint32_t>(inOrder.size())});
         inOrder.emplace_back(headword);
         out.rows.push_back(static_cast<int>(at));
     }
+    if (stop.stop_requested()) {
+        return false;
+    }
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.prefix < b.prefix; });
+    if (stop.stop_requested()) {
+        return false;
+    }
     // Plain byte order: std::string compares its chars as unsigned.
     const auto byText = [&](const Item& a, const Item& b) { return inOrder[a.at] < inOrder[b.at]; };
     for (auto run = items.begin(); run != items.end();) {
@@ -58,6 +73,7 @@ void Collect(const Book& book, const std::vector<std::size_t>& positions, Search
         out.words.push_back(std::move(inOrder[item.at]));
     }
     out.revision = book.Revision();
+    return !stop.stop_requested();
 }
 
 }  // namespace
@@ -71,8 +87,7 @@ bool SearchHits::Find(const MemoSnapshot& book, std::string findText, MatchRule 
     if (!out.text.empty() && !book.FindMemoIndexes(out.text, positions, stop, out.rule)) {
         return false;
     }
-    Collect(book, positions, out);
-    return !stop.stop_requested();
+    return Collect(book, positions, out, stop);
 }
 
 std::size_t SearchHits::Run(const BroltMemoData& store, std::string findText, MatchRule findRule) {

@@ -1,17 +1,20 @@
 // The search on another thread on its own: a search is delivered on the
 // receiver's thread, and one that a later start or a cancel made stale never
-// is, however the threads interleave.
+// is, however the threads interleave; and nothing waits for a search (a
+// million hits take a while to sort), not its end, not the program's.
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/BackgroundSearch.h"
 #include "memo/BroltMemoData.h"
 #include "memo/MemoSnapshot.h"
+#include "tests/ui/Gate.h"
 
 namespace {
 
@@ -44,6 +47,39 @@ TEST(BackgroundSearch, OnlyTheLatestSearchIsDelivered) {
     EXPECT_FALSE(search.Pending());
     QTest::qWait(200);
     EXPECT_EQ(delivered.size(), 1u);
+}
+
+// A search that does not end until the gate opens: neither Abandon nor the
+// object's end waits for it, and nothing is delivered after either.
+TEST(BackgroundSearch, NothingWaitsForASearchUnderWay) {
+    BroltMemoData book;
+    book.SetMemo("apple", "red\n");
+    int delivered = 0;
+    for (const bool abandon : {true, false}) {
+        SCOPED_TRACE(abandon ? "Abandon" : "the end");
+        auto gate = std::make_shared<Gate>();
+        const auto blocked = [gate](const MemoSnapshot& snapshot, std::string text, MatchRule rule,
+                                    std::stop_token stop, SearchHits::Found& out) {
+            gate->Wait();
+            return SearchHits::Find(snapshot, std::move(text), std::move(rule), stop, out);
+        };
+        auto search = std::make_unique<BackgroundSearch>(
+            [&delivered](SearchHits::Found&&) { ++delivered; }, nullptr, blocked);
+        search->Start(book.Snapshot(), "red");
+        ASSERT_TRUE(gate->Reached());
+        if (abandon) {
+            search->Abandon();
+            EXPECT_FALSE(search->Pending());
+            search->Start(book.Snapshot(), "red");  // nothing starts any more
+            EXPECT_FALSE(search->Pending());
+        } else {
+            search.reset();
+        }
+        EXPECT_TRUE(gate->Holding()) << "the search was waited for";
+        gate->Open();
+        QTest::qWait(100);  // the worker ends on its own, freeing what it holds
+        EXPECT_EQ(delivered, 0);
+    }
 }
 
 }  // namespace

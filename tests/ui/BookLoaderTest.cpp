@@ -7,46 +7,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <future>
-#include <mutex>
 #include <thread>
 
 #include "app/BookLoader.h"
+#include "tests/ui/Gate.h"
 
 namespace {
 
 using Book = BookLoader::Book;
-
-// A read that blocks until released, as one on a hung network mount does.
-// Released at the latest by the gate's end, so that a loader that waited for
-// it would show as a failure, not hang the test run.
-class Gate {
-  public:
-    ~Gate() { Open(); }
-    void Wait() {
-        std::unique_lock lock(mutex);
-        ++waiting;
-        changed.notify_all();
-        changed.wait(lock, [this] { return open; });
-    }
-    void Open() {
-        std::lock_guard lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-    bool Reached() {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return waiting > 0; });
-    }
-
-  private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    int waiting = 0;
-    bool open = false;
-};
 
 // Reads the book, but stays in a read of "blocked" until the gate opens.
 BookLoader::ReadBook Reader(std::shared_ptr<Gate> gate) {

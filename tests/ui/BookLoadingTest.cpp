@@ -8,6 +8,7 @@
 
 #include "app/RecentUsedFilesMenu.h"
 #include "support/FileVersion.h"
+#include "tests/ui/Gate.h"
 #include "tests/ui/MainWindowFixture.h"
 
 namespace {
@@ -163,6 +164,30 @@ TEST_F(BookLoadingTest, AnOpenDuringAReadReplacesIt) {
     EXPECT_EQ(window->windowTitle(), Title("other.txt"));
     ASSERT_EQ(window->RecentFiles().Count(), 1u);
     EXPECT_EQ(std::string(window->RecentFiles().FileAt(0)), other);
+}
+
+// A read that never ends (a hung network mount): quitting lets go of it and
+// of the searches without waiting, and still writes the settings; the
+// window goes while the read is blocked.
+TEST_F(BookLoadingTest, QuittingNeverWaitsForARead) {
+    StartWith(kBook);
+    auto gate = std::make_shared<Gate>();
+    window->Flow().SetBookReader([gate](const std::string& path, BookLoader::Book& book) {
+        gate->Wait();
+        BroltMemoDoc::Load(path, book);
+    });
+    window->Flow().Open(WriteBook("other.txt", kOther));
+    ASSERT_TRUE(gate->Reached());
+    window->Browser().SearchAsTyped(Cp("red"));
+    Ini().DeleteKey("Window", "EntryWordWidth");
+
+    EXPECT_TRUE(window->close());
+    window->LeaveWork();
+    window.reset();
+    EXPECT_TRUE(gate->Holding()) << "the read was waited for";
+    EXPECT_TRUE(Ini().ValueExists("Window", "EntryWordWidth"));
+    EXPECT_TRUE(seam.shown.empty());
+    gate->Open();  // the read runs out on its own thread, which frees its book
 }
 
 TEST_F(BookLoadingTest, ClosingDuringAReadQuitsAndDropsTheBook) {
