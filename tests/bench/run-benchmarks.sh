@@ -290,9 +290,10 @@ done
 # The load at the floor: each run decodes the file with iconv, then checks it
 # with bmemo (a whole process: start, load, count, exit), then loads it in
 # memo_bench, back to back, so that the three meet the same load of the
-# machine; then it loads each smaller book given after the file, for the time
-# per memo. Prints per run: iconv s, check s, load wall s, peak kB, CPU s,
-# and the smaller books' load wall s.
+# machine; then it loads each smaller book given after the file three times,
+# for the time per memo (the median of three: a short load is the more easily
+# held up by other work). Prints per run: iconv s, check s, load wall s, peak
+# kB, CPU s, and the smaller books' load wall s.
 floor_runs() {
     local file="$1" i start mid end line smaller
     shift
@@ -304,7 +305,8 @@ floor_runs() {
         end=$EPOCHREALTIME
         line=$(LC_ALL=$collation "$bench" load "$file")
         for smaller in "$@"; do
-            line+=" $(LC_ALL=$collation "$bench" load "$smaller" | awk '{ print $2 }')"
+            line+=" $(for _ in 1 2 3; do LC_ALL=$collation "$bench" load "$smaller"; done |
+                awk '{ print $2 }' | median)"
         done
         awk -v s="$start" -v m="$mid" -v e="$end" -v l="$line" 'BEGIN {
             n = split(l, f, " "); printf "%.6f %.6f %s %s %s", m - s, e - m, f[2], f[3], f[4]
@@ -385,8 +387,8 @@ done
 
 # Saving the largest book, each run back to back: cp and sync of the file
 # (the floor), the save in the process (memo_bench, which loads first, apart
-# from the time), and bmemo resave (a whole process, which loads the book
-# before it saves).
+# from the time; the median of three saves), and bmemo resave (a whole
+# process, which loads the book before it saves).
 if [[ " $sizes " == *" $big "* ]]; then
     book="$data/book-$big.txt"
     label=$(short_count "$big")
@@ -396,7 +398,7 @@ if [[ " $sizes " == *" $big "* ]]; then
         cp "$book" "$data/cp-sync.txt"
         sync "$data/cp-sync.txt"
         end=$EPOCHREALTIME
-        line=$(run_bench save "$book" "$data/saved.txt" --reps 1)
+        line=$(run_bench save "$book" "$data/saved.txt" --reps 3)
         mid=$EPOCHREALTIME
         LC_ALL=$collation "$bmemo" resave "$book" "$data/resaved.txt"
         awk -v s="$start" -v e="$end" -v m="$mid" -v r="$EPOCHREALTIME" -v l="$line" \
