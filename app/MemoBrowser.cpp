@@ -15,6 +15,7 @@
 #include "app/HeadwordView.h"
 #include "document/BroltMemoDoc.h"
 #include "ui/MemoText.h"
+#include "ui/ShownText.h"
 #include "ui/UiSeam.h"
 
 namespace {
@@ -86,6 +87,7 @@ MemoBrowser::MemoBrowser(const BroltMemoDoc& doc, QWidget* parent)
     face.setColor(QPalette::Base, face.color(QPalette::Window));
     content->setPalette(face);
     content->setEnabled(false);
+    marks = new ContentMarks(content);
     layout->addWidget(content, 1);
     connect(content, &QPlainTextEdit::selectionChanged, this, &MemoBrowser::SelectionChanged);
 
@@ -211,13 +213,17 @@ void MemoBrowser::ShowSelectedMemo() {
     if (!refilling) {
         const int row = SelectedRow();
         if (row >= 0) {
+            // What a screen can show of it: a memo of a long line would
+            // otherwise hold the window while Qt lays the line out.
             const TextEncoding encoding = document.Data().Encoding();
-            headword->SetText(MemoToQString(model->HeadwordAt(row), encoding));
-            shownContent = document.Data().ContentAt(static_cast<std::size_t>(row));
-            content->setPlainText(ContentToQString(shownContent, encoding));
+            headword->SetText(
+                BoundedText(model->HeadwordAt(row), encoding, shown_text::kHeadwordBytes));
+            shownContent =
+                ShowContent(document.Data().ContentAt(static_cast<std::size_t>(row)), encoding);
+            SetShownContent(content, shownContent);
         } else {
             headword->SetText(QString());
-            shownContent.clear();
+            shownContent = {};
             content->clear();
         }
         Highlight();
@@ -231,7 +237,7 @@ void MemoBrowser::Highlight() {
     const TextEncoding encoding = document.Data().Encoding();
     const std::string_view text =
         search.Encoding() == encoding ? std::string_view(search.Text()) : std::string_view();
-    HighlightOccurrences(content, shownContent, text, search.Rule(), encoding, true);
+    marks->Show(shownContent, text, search.Rule(), encoding, true);
 }
 
 void MemoBrowser::TellPosition() {

@@ -17,9 +17,11 @@
 #include <string>
 
 #include "app/SearchHits.h"
+#include "ui/ShownText.h"
 
 class BackgroundSearch;
 class BroltMemoDoc;
+class ContentMarks;
 class EntryListModel;
 class HeadwordView;
 class QFont;
@@ -138,9 +140,10 @@ class MemoBrowser : public QWidget {
     EntryListModel* model;
     HeadwordView* headword;
     QPlainTextEdit* content;
+    ContentMarks* marks;       // a child of the content view
     bool refilling = false;    // the rows are being reset: no memo shown meanwhile
     std::string keptHeadword;  // see KeepSelection
     // The memo selected before only-the-hits hid it, selected again when shown.
     std::string hiddenSelection;
-    std::string shownContent;  // the content shown, for its search marks
+    ShownContent shownContent;  // the content shown, for its search marks
 };

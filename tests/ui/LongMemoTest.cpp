@@ -1,0 +1,139 @@
+// Memos too long to lay out whole: what the list, the headword and the
+// content view show of them (bounded at a character, marked), where the
+// search marks fall then, and that the book keeps them whole.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+#include "app/ContentHighlight.h"
+#include "app/HeadwordView.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/MemoText.h"
+#include "ui/ShownText.h"
+
+namespace {
+
+using shown_text::ContentBounds;
+
+std::string Sjis(const char* utf8) {
+    return cp932::EncodeUtf8(utf8);
+}
+
+QString Omitted(int lines) {
+    return QString("（以下 %1 行省略）").arg(lines);
+}
+
+TEST(ShownContent, CutsLinesAndTheWholeAtCharactersAndMarksIt) {
+    struct Case {
+        const char* name;
+        TextEncoding encoding;
+        std::string content;
+        ContentBounds bounds;  // line bytes, bytes, lines
+        QString shown;
+        std::vector<TextRange> marks;
+    };
+    const auto sjis = TextEncoding::Cp932;
+    const auto utf8 = TextEncoding::Utf8;
+    const Case cases[] = {
+        {"within the bounds: as ever", sjis, Sjis("ab\r\nあい\n"), {10, 100, 10}, "ab\nあい\n", {}},
+        {"the last line without a break", sjis, "ab\ncd", {10, 100, 10}, "ab\ncd", {}},
+        {"a line cut, never between the bytes of a character",
+         sjis,
+         Sjis("あいう\nx\n"),
+         {5, 100, 10},
+         "あい…\nx\n",
+         {{2, 1}}},
+        {"UTF-8: never half a character", utf8, "あいう\n", {7, 100, 10}, "あい…\n", {{2, 1}}},
+        {"UTF-8: never half a surrogate pair", utf8, "𠮷𠮷x\n", {6, 100, 10}, "𠮷…\n", {{2, 1}}},
+        {"the CR of a CR LF is the break's, not the line's",
+         sjis,
+         "abc\r\nd\r\n",
+         {3, 100, 10},
+         "abc\nd\n",
+         {}},
+        {"lines beyond the bound",
+         sjis,
+         "a\nb\nc\nd",
+         {10, 100, 2},
+         "a\nb\n" + Omitted(2),
+         {{4, 10}}},
+        {"bytes beyond the bound: whole lines",
+         sjis,
+         "ab\r\ncd\r\nef\r\n",
+         {10, 5, 10},
+         "ab\ncd\n" + Omitted(1),
+         {{6, 10}}},
+        {"the first line shows in any case",
+         sjis,
+         "abcdef\nx\n",
+         {4, 2, 10},
+         "abcd…\n" + Omitted(1),
+         {{4, 1}, {6, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShownContent shown = ShowContent(c.content, c.encoding, c.bounds);
+        EXPECT_EQ(shown.text, c.shown);
+        EXPECT_EQ(shown.marks, c.marks);
+        EXPECT_EQ(shown.cut, !c.marks.empty());
+        if (!shown.cut) {
+            EXPECT_EQ(shown.text, ContentToQString(c.content, c.encoding));
+        }
+    }
+    // Big numbers are grouped.
+    EXPECT_EQ(shown_text::OmittedLines(1234567), "（以下 1,234,567 行省略）");
+}
+
+TEST(ShownContent, AHeadwordIsCutAtACharacterAndMarked) {
+    bool cut = true;
+    EXPECT_EQ(BoundedText("abc", TextEncoding::Cp932, 3, &cut), "abc");
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(BoundedText(Sjis("あいう"), TextEncoding::Cp932, 5, &cut), "あい…");
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(BoundedText("𠮷𠮷", TextEncoding::Utf8, 7), "𠮷…");
+    EXPECT_EQ(BoundedText("a𠮷", TextEncoding::Utf8, 2), "a…");
+}
+
+TEST(ShownContent, SearchMarksFallOnlyOnTheTextShown) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* text;
+        MatchMode mode;
+        std::size_t lineBytes;
+        std::vector<TextRange> marks;
+    };
+    const Case cases[] = {
+        // "abcXYZde…" then "XYZ": the one past the cut is not marked, and
+        // the next line's counts the mark before it.
+        {"beyond the cut",
+         "abcXYZdefXYZ\r\nXYZ\r\n",
+         "XYZ",
+         MatchMode::Exact,
+         8,
+         {{3, 3}, {10, 3}}},
+        {"across the cut: up to it",
+         "abcXYZdefXYZ\r\nXYZ\r\n",
+         "XYZ",
+         MatchMode::Exact,
+         4,
+         {{3, 1}, {6, 3}}},
+        // Half-width ｶﾞ is ガ: cut after ｶ, it is still no カ, and ガ marks
+        // the ｶ that is shown.
+        {"a voiced mark past the cut", Sjis("ｱｶﾞ\n"), "カ", MatchMode::Loose, 2, {}},
+        {"a voiced mark past the cut, found", Sjis("ｱｶﾞ\n"), "ガ", MatchMode::Loose, 2, {{1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShownContent shown = ShowContent(c.content, TextEncoding::Cp932, {c.lineBytes});
+        EXPECT_EQ(OccurrenceRanges(shown, Sjis(c.text), c.mode, TextEncoding::Cp932, 100), c.marks);
+    }
+}
+
+}  // namespace
