@@ -121,8 +121,9 @@ void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
     const TextEncoding encoding = memoDoc.Data().Encoding();
     std::string oldHeadword;
     if (!addNew) {
-        oldHeadword = memoDoc.Data().HeadwordAt(static_cast<std::size_t>(browser->SelectedRow()));
-        dialog.SetEntryWord(oldHeadword);
+        const auto row = static_cast<std::size_t>(browser->SelectedRow());
+        oldHeadword = memoDoc.Data().HeadwordAt(row);
+        dialog.SetEntryRow(row);
     }
     center_over_form(this, &dialog);
     const int result = dialog.exec();
