@@ -21,6 +21,7 @@
 
 #include "app/DocumentFlow.h"
 #include "app/MemoBrowser.h"
+#include "app/MemoCopy.h"
 #include "app/RecentUsedFilesMenu.h"
 #include "app/RomajiLoader.h"
 #include "app/StatusPanels.h"
@@ -127,6 +128,13 @@ void TBroltMemoAppForm::BuildWidgets() {
     connect(browser, &MemoBrowser::HitsChanged, this, [this](const std::string& text, int count) {
         statusPanels->ShowHits(!text.empty(), count);
         UpdateActions();
+    });
+
+    memoCopy = new MemoCopy(this);
+    connect(memoCopy, &MemoCopy::Copied, this, [this] {
+        if (statusBar()->currentMessage() == kCopyingMemo) {
+            statusBar()->clearMessage();
+        }
     });
 
     recentFiles = std::make_unique<RecentUsedFilesMenu>(

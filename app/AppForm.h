@@ -25,6 +25,7 @@
 
 class DocumentFlow;
 class MemoBrowser;
+class MemoCopy;
 class QAction;
 class QKeyEvent;
 class QMenu;
@@ -175,10 +176,14 @@ class TBroltMemoAppForm : public QMainWindow {
     // An open has ended (`read`: the book was taken).
     void BookOpened(bool read);
 
+    // What the status bar says while a long memo is being copied.
+    static constexpr const char* kCopyingMemo = "メモをコピーしています…";
+
     BroltMemoDoc memoDoc;
     std::unique_ptr<RecentUsedFilesMenu> recentFiles;
     DocumentFlow* flow = nullptr;  // children of the window
     MemoBrowser* browser = nullptr;
+    MemoCopy* memoCopy = nullptr;  // a child of the window
     std::unique_ptr<WindowPlacement> placement;
     std::unique_ptr<StatusPanels> statusPanels;
     QPointer<QWidget> lastControl;  // focused last, the menu bar aside

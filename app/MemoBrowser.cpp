@@ -13,6 +13,7 @@
 #include "app/ContentHighlight.h"
 #include "app/EntryListModel.h"
 #include "app/HeadwordView.h"
+#include "app/MemoCopy.h"
 #include "document/BroltMemoDoc.h"
 #include "ui/MemoText.h"
 #include "ui/ShownText.h"
@@ -191,10 +192,10 @@ QString MemoBrowser::SelectedMemoText() const {
     if (row < 0) {
         return {};
     }
-    const TextEncoding encoding = document.Data().Encoding();
-    return WithLf(
-        MemoToQString(model->HeadwordAt(row), encoding) + '\n' +
-        ContentToQString(document.Data().ContentAt(static_cast<std::size_t>(row)), encoding));
+    // Whole, from the store: the view may show only part of it.
+    return MemoClipboardText(model->HeadwordAt(row),
+                             document.Data().ContentAt(static_cast<std::size_t>(row)),
+                             document.Data().Encoding());
 }
 
 QString MemoBrowser::SelectedText() const {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QStatusBar>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <string>
 #include <vector>
@@ -134,6 +134,43 @@ TEST(ShownContent, SearchMarksFallOnlyOnTheTextShown) {
         const ShownContent shown = ShowContent(c.content, TextEncoding::Cp932, {c.lineBytes});
         EXPECT_EQ(OccurrenceRanges(shown, Sjis(c.text), c.mode, TextEncoding::Cp932, 100), c.marks);
     }
+}
+
+// A memo of megabytes reaches the clipboard whole, in slices between the
+// window's events, with a word in the status bar meanwhile; one copied next
+// replaces it.
+TEST_F(MainWindowTest, AMemoOfMegabytesIsCopiedWholeAMomentLater) {
+    std::string content;
+    for (int i = 0; i < 3'000; ++i) {
+        content += std::to_string(i) + "行目：" + std::string(1'000, 'x') + "字\r\n";
+    }
+    StartWith("大きい\r\n" + content + "\r\n小さい\r\n一行。\r\n\r\n");
+    Select("大きい");
+    List()->setFocus();
+    QGuiApplication::clipboard()->setText("before");
+    Run("actCopy");
+    EXPECT_EQ(Clipboard(), "before");  // not yet: it is being decoded
+    EXPECT_EQ(window->statusBar()->currentMessage(), "メモをコピーしています…");
+    const QString whole = QString::fromStdString("大きい\n" + content).replace("\r\n", "\n");
+    EXPECT_TRUE(WaitFor([&] { return Clipboard() == whole; }));
+    EXPECT_EQ(window->statusBar()->currentMessage(), "");
+
+    // The next copy wins over one still on its way.
+    Run("actCopy");
+    Select("小さい");
+    Run("actCopy");
+    EXPECT_EQ(Clipboard(), "小さい\n一行。\n");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "");
+    // So does a text copied from the content view.
+    Select("大きい");
+    Run("actCopy");
+    Content()->setFocus();
+    Content()->selectAll();
+    Run("actCopy");
+    QTest::qWait(200);
+    EXPECT_EQ(Clipboard(),
+              Content()->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
+    EXPECT_EQ(window->statusBar()->currentMessage(), "");
 }
 
 }  // namespace
