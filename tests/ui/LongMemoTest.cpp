@@ -136,6 +136,98 @@ TEST(ShownContent, SearchMarksFallOnlyOnTheTextShown) {
     }
 }
 
+// A book whose memo "あ…" has a headword of 20,000 bytes, a line of 300,000
+// bytes and 6,000 more lines; "末尾" stands only at the end of the long line.
+class LongMemoTest : public MainWindowTest {
+  protected:
+    LongMemoTest() {
+        for (int i = 0; i < 10'000; ++i) {
+            longHeadword += "長";
+        }
+        std::string line;
+        for (int i = 0; i < 50'000; ++i) {
+            line += "行の中身";
+        }
+        line += "末尾";
+        std::string content = "最初\r\n" + line + "\r\n";
+        for (int i = 0; i < 6'000; ++i) {
+            content += "続き" + std::to_string(i) + "\r\n";
+        }
+        book = "あ" + longHeadword + "\r\n" + content + "\r\n普通\r\n短い。\r\n\r\n";
+        wholeMemo =
+            QString::fromStdString("あ" + longHeadword + "\n" + content).replace("\r\n", "\n");
+    }
+
+    std::string longHeadword;  // UTF-8
+    std::string book;          // UTF-8, as the program writes it
+    QString wholeMemo;         // as the clipboard gets it
+};
+
+TEST_F(LongMemoTest, ShowsWhatAScreenCanShowMarkedAndKeepsTheMemoWhole) {
+    StartWith(book);
+    const std::string original = ReadFile(Path("book.txt"));
+    const int row = RowOf("あ" + longHeadword);
+    ASSERT_EQ(row, 0);
+    window->Browser().SelectRow(row);
+
+    // The list row, the headword above the memo: a few hundred, a few
+    // thousand characters, then the mark.
+    const QString listed = Model()->index(0).data().toString();
+    EXPECT_LE(listed.size(), 513);
+    EXPECT_TRUE(listed.startsWith("あ長長") && listed.endsWith("…"))
+        << listed.left(10).toStdString();
+    const QString label = window->findChild<HeadwordView*>()->Label()->text();
+    EXPECT_LE(label.size(), 4097);
+    EXPECT_TRUE(label.startsWith("あ長長") && label.endsWith("…"));
+
+    // The content: the long line cut and marked, the lines past the bound
+    // counted.
+    const QStringList lines = Content()->toPlainText().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "最初");
+    EXPECT_TRUE(lines[1].startsWith("行の中身") && lines[1].endsWith("…"));
+    EXPECT_LE(lines[1].size(), 10'001);
+    const auto following = static_cast<std::size_t>(6'000 - (lines.size() - 3));
+    EXPECT_EQ(lines.last(), shown_text::OmittedLines(following));
+    EXPECT_LE(Content()->toPlainText().size(), 200'000 + 20);
+
+    // Copying the memo from the list copies it whole.
+    List()->setFocus();
+    Run("actCopy");
+    EXPECT_EQ(Clipboard(), wholeMemo);
+
+    // A hit past the cut: the memo hits and is counted, nothing is marked.
+    Find("末尾");
+    EXPECT_EQ(window->Browser().Hits().Count(), 1u);
+    EXPECT_EQ(Selected(), "あ" + longHeadword);
+    EXPECT_TRUE(Content()->extraSelections().isEmpty());
+
+    // The edit dialog only shows it: nothing to edit, OK off, and an OK
+    // anyway changes nothing.
+    bool viewOnly = false;
+    auto answered = AnswerNextDialog([&viewOnly](QDialog* dialog) {
+        viewOnly = dialog->findChild<QLineEdit*>("edtEntryWord")->isReadOnly() &&
+                   dialog->findChild<QPlainTextEdit*>("memoContent")->isReadOnly() &&
+                   !dialog->findChild<QPushButton*>("btnOK")->isEnabled() &&
+                   !dialog->findChild<QLabel*>("lblTooLong")->isHidden();
+        dialog->accept();
+    });
+    Run("actEditMemo");
+    EXPECT_TRUE(*answered);
+    EXPECT_TRUE(viewOnly);
+    EXPECT_FALSE(window->Document().GetModified());
+
+    // Saved after a change undone by another, the file is what it was,
+    // byte for byte.
+    Select("普通");
+    RunEditDialog("actEditMemo", "普通", "変えた。");
+    RunEditDialog("actEditMemo", "普通", "短い。");
+    ASSERT_TRUE(window->Document().GetModified());
+    Run("actSave");
+    EXPECT_FALSE(window->Document().GetModified());
+    EXPECT_TRUE(ReadFile(Path("book.txt")) == original);
+}
+
 // A memo of megabytes reaches the clipboard whole, in slices between the
 // window's events, with a word in the status bar meanwhile; one copied next
 // replaces it.
