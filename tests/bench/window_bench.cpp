@@ -5,10 +5,12 @@
 // hits; typing in the search field (keystroke to marks, and the longest the
 // window is blocked); with a copy of the book in a temporary directory, the look at the
 // file on disk when the window is activated, a save beside the core's own
-// save of the same book, and a save that merges another program's changes.
-// Prints the figures.
+// save of the same book, and a save that merges another program's changes;
+// then, on books of very long lines it writes to a temporary directory, the
+// longest block of the window's thread per action. Prints the figures.
 //
 //   window_bench BOOK [SEARCH]
+//   window_bench --long-lines      (only the books of long lines)
 //
 // SEARCH (UTF-8) should have a few hundred hits; the default suits the
 // books of gen_memobook.
@@ -16,16 +18,19 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -168,19 +173,239 @@ double Timed(TBroltMemoAppForm& window, QAction* action, QListView* list) {
     return Ms(Clock::now() - t);
 }
 
+// ---- Very long lines ----
+
+// Runs the event loop for `ms`, so that what an action queued is handled
+// and the heartbeat sees it.
+void Settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+enum class Long { Headword, Line, Lines };
+
+// A memo book of ordinary memos and one whose headword or one content line
+// is `bytes` long, or whose content is `bytes` in lines of 50 bytes, written
+// as Shift-JIS; the long memo sorts first.
+bool WriteLongLineBook(const QString& path, Long what, std::size_t bytes) {
+    std::string book;
+    for (int i = 0; i < 500; ++i) {
+        book += cp932::EncodeUtf8("メモ" + std::to_string(1000 + i) + "\r\n内容の一行目\r\n" +
+                                  "二行目：検索語を含む\r\n\r\n");
+    }
+    const std::string unit = cp932::EncodeUtf8("とても長い行の繰り返し、検索語を含む。");
+    std::string text;
+    text.reserve(bytes + unit.size());
+    while (text.size() < bytes) {
+        text += what == Long::Lines && !text.empty() ? "0123456789\r\n" + unit : unit;
+    }
+    if (what == Long::Headword) {
+        book +=
+            cp932::EncodeUtf8("あ") + text + "\r\n" + cp932::EncodeUtf8("短い内容") + "\r\n\r\n";
+    } else {
+        book += cp932::EncodeUtf8("あ長い内容\r\n最初の行\r\n") + text + "\r\n" +
+                cp932::EncodeUtf8("最後の行") + "\r\n\r\n";
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(book.data(), static_cast<qint64>(book.size())) ==
+               static_cast<qint64>(book.size());
+}
+
+// What a user does with a memo of a very long line: each step's longest
+// block of the window's thread (wall and the thread's CPU time).
+bool MeasureLongLineBook(const QString& path, const char* label) {
+    std::printf("%s:\n", label);
+    Heartbeat beat;
+    // The longest block while `step` runs and the events it queued are
+    // handled; `limit` 0: a figure without a target.
+    auto measure = [&](const char* what, const std::function<void()>& step, double limit = 100) {
+        Settle(20);
+        beat.Reset();
+        step();
+        Settle(50);
+        const double wall = beat.Longest();
+        std::printf("  %-34s longest block %8.1f ms (CPU %7.1f ms)", what, wall, beat.LongestCpu());
+        if (limit > 0) {
+            std::printf("   (limit %.0f ms) %s", limit, wall <= limit ? "ok" : "SLOW");
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    };
+
+    TBroltMemoAppForm window;
+    window.resize(640, 480);
+    auto* list = window.findChild<QListView*>("treeEntryWord");
+    auto* content = window.Browser().ContentView();
+    auto action = [&](const char* name) { return window.findChild<QAction*>(name); };
+    // Runs the action; the modal dialog or message box it opens is shown,
+    // then answered by `answer`.
+    auto answered = [&](const char* name, std::function<void(QDialog*)> answer) {
+        return [&window, &action, name, answer] {
+            QTimer::singleShot(30, [answer] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    dialog->repaint();
+                    answer(dialog);
+                }
+            });
+            window.UpdateActions();
+            action(name)->trigger();
+        };
+    };
+    auto cancel = [](QDialog* dialog) { dialog->reject(); };
+
+    measure("open, list shown", [&] {
+        window.FormCreate({path.toStdString()});
+        window.show();
+        WaitForBook(window);
+        Paint(list);
+    });
+    if (window.Document().Data().Count() != 501) {
+        std::fprintf(stderr, "the long-line book was not read\n");
+        return false;
+    }
+    measure("select the long memo", [&] {
+        window.Browser().SelectRow(0);
+        window.repaint();
+    });
+    measure("select another and back", [&] {
+        window.Browser().SelectRow(1);
+        window.repaint();
+        window.Browser().SelectRow(0);
+        window.repaint();
+    });
+    measure("scroll the list", [&] {
+        QScrollBar* bar = list->verticalScrollBar();
+        for (int i = 0; i < 3; ++i) {
+            bar->setValue(bar->maximum());
+            Paint(list);
+            bar->setValue(0);
+            Paint(list);
+        }
+    });
+    measure("scroll the content", [&] {
+        QScrollBar* bar = content->verticalScrollBar();
+        for (int i = 0; i < 3; ++i) {
+            bar->setValue(bar->maximum());
+            content->viewport()->repaint();
+            bar->setValue(0);
+            content->viewport()->repaint();
+        }
+    });
+    measure("resize the window", [&] {
+        for (const QSize size : {QSize(900, 700), QSize(500, 400), QSize(640, 480)}) {
+            window.resize(size);
+            window.repaint();
+        }
+    });
+    measure("search its text (marks shown)", [&] {
+        window.Browser().Find(cp932::EncodeUtf8("検索語"));
+        window.repaint();
+    });
+    measure("about box (F1), closed", answered("AboutItem", cancel));
+    measure("edit dialog, cancelled", answered("actEditMemo", cancel));
+    // A new headword where one can be typed (a long one cannot: the dialog
+    // then only shows the memo).
+    measure("edit dialog, renamed, OK", answered("actEditMemo", [](QDialog* dialog) {
+                auto* edit = dialog->findChild<QLineEdit*>("edtEntryWord");
+                if (!edit->isReadOnly()) {
+                    edit->setText("あ改名");
+                }
+                dialog->accept();
+            }));
+    measure("undo", [&] {
+        window.UpdateActions();
+        action("actUndo")->trigger();
+        window.repaint();
+    });
+    window.Browser().SelectRow(0);
+    window.activateWindow();
+    list->setFocus();
+    window.UpdateActions();
+    if (!action("actCopy")->isEnabled()) {
+        std::fprintf(stderr, "nothing to copy\n");
+        return false;
+    }
+    // A long memo reaches the clipboard a moment later: the step waits for it.
+    double copied = 0;
+    measure("copy the memo (Ctrl+C in the list)", [&] {
+        bool changed = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            QGuiApplication::clipboard(), &QClipboard::dataChanged, [&changed] { changed = true; });
+        const Clock::time_point t = Clock::now();
+        action("actCopy")->trigger();
+        while (!changed) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        copied = Ms(Clock::now() - t);
+        QObject::disconnect(watch);
+    });
+    std::printf("    %-32s %8.1f ms\n", "(Ctrl+C to the clipboard holding it)", copied);
+    // Keys a long headword anew in the core: a figure.
+    measure(
+        "delete the long memo, undo",
+        [&] {
+            window.Browser().SelectRow(0);
+            window.UpdateActions();
+            action("actDelMemo")->trigger();
+            window.repaint();
+            window.UpdateActions();
+            action("actUndo")->trigger();
+            window.repaint();
+        },
+        0);
+    // Changed: the question to save is answered No.
+    measure("quit (Alt+X)", answered("ExitItem", [](QDialog* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    box->button(QMessageBox::No)->click();
+                }
+            }));
+    if (window.isVisible()) {
+        std::fprintf(stderr, "the window did not close\n");
+        return false;
+    }
+    return true;
+}
+
+// Books with a headword of 10 MB, a content line of 50 MB, and a content
+// of 950 kB in 19,000 lines (which the edit dialog still edits), made in a
+// temporary directory.
+bool MeasureLongLines() {
+    QTemporaryDir dir;
+    const QString headword = dir.path() + "/long-headword.txt";
+    const QString line = dir.path() + "/long-line.txt";
+    const QString lines = dir.path() + "/many-lines.txt";
+    if (!WriteLongLineBook(headword, Long::Headword, 10'000'000) ||
+        !WriteLongLineBook(line, Long::Line, 50'000'000) ||
+        !WriteLongLineBook(lines, Long::Lines, 950'000)) {
+        std::fprintf(stderr, "cannot write the long-line books\n");
+        return false;
+    }
+    return MeasureLongLineBook(headword, "a headword of 10 MB") &&
+           MeasureLongLineBook(line, "a content line of 50 MB") &&
+           MeasureLongLineBook(lines, "a content of 950 kB in 19,000 lines");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
+    const bool longLinesOnly = argc == 2 && std::string(argv[1]) == "--long-lines";
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: window_bench BOOK [SEARCH]\n");
+        std::fprintf(stderr, "usage: window_bench BOOK [SEARCH] | window_bench --long-lines\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     SetUpApplication(app);
+    // The long-line books close their windows (Alt+X) and go on.
+    app.setQuitOnLastWindowClosed(false);
     QTemporaryDir settings;
     SetIniFilePath((settings.path() + "/bench.ini").toStdString());
+    if (longLinesOnly) {
+        return MeasureLongLines() ? 0 : 1;
+    }
 
     TBroltMemoAppForm window;
     window.FormCreate({std::string(argv[1])});
@@ -511,5 +736,6 @@ int main(int argc, char** argv) {
     // (about 1.2 s for a million memos); the window then shows the list and
     // the search's marks again.
     Report("merged save, 100 + 100 changes", Summary(merged), 2000);
-    return 0;
+
+    return MeasureLongLines() ? 0 : 1;
 }
