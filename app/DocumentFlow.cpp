@@ -124,7 +124,9 @@ DocumentFlow::DocumentFlow(QWidget* parentWidget, BroltMemoDoc& doc, RecentUsedF
 DocumentFlow::~DocumentFlow() = default;
 
 void DocumentFlow::New() {
-    document.MakeNew(ReadNewBookEncoding());
+    auto previous = std::make_unique<BookLoader::Book>();
+    document.MakeNew(ReadNewBookEncoding(), previous.get());
+    loader->Discard(std::move(previous));
     SetNotice(DiskNotice::None);
     watch->Follow({});
     emit FileNameChanged();
