@@ -193,11 +193,8 @@ void TBroltMemoAppForm::actFindExecute() {
         return;
     }
     SetSearchSwitches(dialog.Switches());
-    if (browser->Find(dialog.GetFindWord()) > 0) {
-        Seam().Beep();
-    } else {
-        ShowMessageId(this, MessageId::NotFound, MB_ICONINFORMATION);
-    }
+    // The browser tells the count when the search is through (FindEnded).
+    browser->Find(dialog.GetFindWord());
 }
 
 void TBroltMemoAppForm::actOpenStrExecute() {
