@@ -12,6 +12,7 @@
 #include "app/BackgroundSearch.h"
 #include "app/ContentHighlight.h"
 #include "app/EntryListModel.h"
+#include "app/HeadwordList.h"
 #include "app/HeadwordView.h"
 #include "app/MemoCopy.h"
 #include "document/BroltMemoDoc.h"
@@ -48,7 +49,7 @@ MemoBrowser::MemoBrowser(const BroltMemoDoc& doc, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(splitter);
 
-    list = new QListView(splitter);
+    list = new HeadwordList(splitter);
     list->setObjectName("treeEntryWord");
     list->setAccessibleName("見出しの一覧");
     list->setMinimumWidth(16);
