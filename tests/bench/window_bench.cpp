@@ -550,9 +550,9 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     argv = args.data();
     if (!longLinesOnly && argc != 2 && argc != 3) {
-        std::fprintf(
-            stderr, "usage: window_bench [--large LARGE] [--many MANY] [--blocks] BOOK [SEARCH]\n"
-                    "       window_bench --long-lines\n");
+        std::fprintf(stderr,
+                     "usage: window_bench [--large LARGE] [--many MANY] [--blocks] BOOK [SEARCH]\n"
+                     "       window_bench --long-lines\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
