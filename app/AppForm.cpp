@@ -21,12 +21,15 @@
 
 #include "app/DocumentFlow.h"
 #include "app/MemoBrowser.h"
+#include "app/MemoCopy.h"
 #include "app/RecentUsedFilesMenu.h"
 #include "app/RomajiLoader.h"
 #include "app/StatusPanels.h"
 #include "app/WindowPlacement.h"
 #include "support/Message.h"
 #include "support/PathString.h"
+#include "ui/MessageBoxes.h"
+#include "ui/UiSeam.h"
 
 namespace {
 // The designed client area (below the menu bar).
@@ -129,6 +132,13 @@ void TBroltMemoAppForm::BuildWidgets() {
         UpdateActions();
     });
 
+    memoCopy = new MemoCopy(this);
+    connect(memoCopy, &MemoCopy::Copied, this, [this] {
+        if (statusBar()->currentMessage() == kCopyingMemo) {
+            statusBar()->clearMessage();
+        }
+    });
+
     recentFiles = std::make_unique<RecentUsedFilesMenu>(
         findChild<QMenu*>("FileMenu"), Act(Command::Setting),
         [this](QAction* item) {
@@ -142,10 +152,25 @@ void TBroltMemoAppForm::BuildWidgets() {
         5);
     flow = new DocumentFlow(this, memoDoc, *recentFiles);
     connect(flow, &DocumentFlow::LoadStarted, this, [this](const QString& name) {
-        // The busy cursor of work in the background: the window still answers.
-        setCursor(Qt::BusyCursor);
-        statusBar()->showMessage(QString("「%1」を読み込んでいます…").arg(name));
+        loadingText = QString("「%1」を読み込んでいます…").arg(name);
+        ShowBusy();
         UpdateActions();
+    });
+    connect(flow, &DocumentFlow::LoadEnded, this, [this] {
+        ShowBusy();
+        UpdateActions();
+    });
+    connect(browser, &MemoBrowser::SearchingChanged, this, [this] {
+        ShowBusy();
+        UpdateActions();
+    });
+    // A search from the find dialog, once through.
+    connect(browser, &MemoBrowser::FindEnded, this, [this](int count) {
+        if (count > 0) {
+            Seam().Beep();
+        } else {
+            ShowMessageId(this, MessageId::NotFound, MB_ICONINFORMATION);
+        }
     });
     connect(flow, &DocumentFlow::Opened, this, &TBroltMemoAppForm::BookOpened);
     connect(flow, &DocumentFlow::FileNameChanged, this, &TBroltMemoAppForm::UpdateTitle);

@@ -25,6 +25,7 @@
 
 class DocumentFlow;
 class MemoBrowser;
+class MemoCopy;
 class QAction;
 class QKeyEvent;
 class QMenu;
@@ -174,11 +175,19 @@ class TBroltMemoAppForm : public QMainWindow {
     void UpdateFileState();
     // An open has ended (`read`: the book was taken).
     void BookOpened(bool read);
+    // The busy cursor and a word in the status bar while the window waits
+    // for work in the background (a book read, a search from the find
+    // dialog): the window still answers meanwhile.
+    void ShowBusy();
+
+    // What the status bar says while a long memo is being copied.
+    static constexpr const char* kCopyingMemo = "メモをコピーしています…";
 
     BroltMemoDoc memoDoc;
     std::unique_ptr<RecentUsedFilesMenu> recentFiles;
     DocumentFlow* flow = nullptr;  // children of the window
     MemoBrowser* browser = nullptr;
+    MemoCopy* memoCopy = nullptr;  // a child of the window
     std::unique_ptr<WindowPlacement> placement;
     std::unique_ptr<StatusPanels> statusPanels;
     QPointer<QWidget> lastControl;  // focused last, the menu bar aside
@@ -189,6 +198,8 @@ class TBroltMemoAppForm : public QMainWindow {
     QToolBar* tbBasic = nullptr;
     SearchField* edtSearch = nullptr;
     QToolButton* tbtnHitsOnly = nullptr;
+    QString loadingText;             // the status bar's word while a book is read
+    QString busyText;                // the word ShowBusy put there, if any
     SearchSwitches searchSwitches;   // as the settings file has them
     RomajiLoader* romaji = nullptr;  // a child of the window
 };

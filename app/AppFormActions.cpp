@@ -51,7 +51,11 @@ const std::vector<TBroltMemoAppForm::ActionRow>& TBroltMemoAppForm::ActionTable(
     // While a book is being read, nothing changes, saves or searches the
     // book it is about to replace.
     const Rule settled = [](const W& w) { return !w.flow->Loading(); };
-    const Rule hits = [](const W& w) { return !w.flow->Loading() && !w.browser->Hits().Empty(); };
+    // Nor, while a search from the find dialog or for a new book is on its
+    // way, does anything step through hits that are about to be replaced.
+    const Rule hits = [](const W& w) {
+        return !w.flow->Loading() && !w.browser->Searching() && !w.browser->Hits().Empty();
+    };
     const Rule hasMemos = [](const W& w) {
         return !w.flow->Loading() && w.memoDoc.Data().Count() > 0;
     };

@@ -16,6 +16,7 @@
 #include "app/AppForm.h"
 #include "app/DocumentFlow.h"
 #include "app/MemoBrowser.h"
+#include "app/MemoCopy.h"
 #include "dialogs/AboutBox.h"
 #include "dialogs/BmDEdit.h"
 #include "dialogs/BmDFind.h"
@@ -69,11 +70,16 @@ void TBroltMemoAppForm::ExitWithCancelItemClick() {
 void TBroltMemoAppForm::actCopyExecute() {
     QString text;
     if (ActiveControl() == browser->ContentView()) {
+        memoCopy->Cancel();  // the memo on its way is not wanted any more
         if (browser->HasSelectedText()) {
             text = browser->SelectedText();
         }
-    } else if (ActiveControl() == browser->List()) {
-        text = browser->SelectedMemoText();
+    } else if (ActiveControl() == browser->List() && browser->SelectedRow() >= 0) {
+        // Whole, from the store; a long one reaches the clipboard a moment later.
+        if (!memoCopy->Start(memoDoc.Data(), static_cast<std::size_t>(browser->SelectedRow()))) {
+            statusBar()->showMessage(kCopyingMemo);
+        }
+        return;
     }
     if (text.isEmpty()) {
         Seam().Beep();  // nothing to copy
@@ -121,8 +127,9 @@ void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
     const TextEncoding encoding = memoDoc.Data().Encoding();
     std::string oldHeadword;
     if (!addNew) {
-        oldHeadword = memoDoc.Data().HeadwordAt(static_cast<std::size_t>(browser->SelectedRow()));
-        dialog.SetEntryWord(oldHeadword);
+        const auto row = static_cast<std::size_t>(browser->SelectedRow());
+        oldHeadword = memoDoc.Data().HeadwordAt(row);
+        dialog.SetEntryRow(row);
     }
     center_over_form(this, &dialog);
     const int result = dialog.exec();
@@ -186,11 +193,8 @@ void TBroltMemoAppForm::actFindExecute() {
         return;
     }
     SetSearchSwitches(dialog.Switches());
-    if (browser->Find(dialog.GetFindWord()) > 0) {
-        Seam().Beep();
-    } else {
-        ShowMessageId(this, MessageId::NotFound, MB_ICONINFORMATION);
-    }
+    // The browser tells the count when the search is through (FindEnded).
+    browser->Find(dialog.GetFindWord());
 }
 
 void TBroltMemoAppForm::actOpenStrExecute() {

@@ -5,7 +5,11 @@
 // begins at a character boundary, so "A" is not found inside ア, whose
 // second byte is the letter's; a loose one marks the text as the memo holds
 // it: ガイド marks the five characters of ｶﾞｲﾄﾞ), and the view scrolled to
-// the first.
+// the first. A content shown only in part (ShownText.h) is marked where it
+// is shown: an occurrence cut by the end of a line shown in part is marked
+// up to the cut, and one beyond is not marked.
+
+#include <QObject>
 
 #include <cstddef>
 #include <string_view>
@@ -13,26 +17,44 @@
 
 #include "memo/MatchMode.h"
 #include "support/TextEncoding.h"
+#include "ui/ShownText.h"
 
 class QPlainTextEdit;
 
-struct TextRange {
-    int start;  // in UTF-16 code units of the text the view shows
-    int length;
-    bool operator==(const TextRange&) const = default;
-};
-
-// Where `text` occurs by `rule` in `content` (both as stored, in
-// `encoding`; line breaks LF or CR LF), as positions in the view's text,
-// left to right; at most `limit`.
+// Where `text` (in `encoding`) occurs by `rule` in the content `shown`, as
+// positions in its text, left to right; at most `limit`.
+std::vector<TextRange> OccurrenceRanges(const ShownContent& shown, std::string_view text,
+                                        const MatchRule& rule, TextEncoding encoding,
+                                        std::size_t limit);
+// The same for `content` as stored (line breaks LF or CR LF) and shown
+// within the usual bounds.
 std::vector<TextRange> OccurrenceRanges(std::string_view content, std::string_view text,
                                         const MatchRule& rule, TextEncoding encoding,
                                         std::size_t limit);
 
-// Marks the occurrences in `view`, which shows `content`; clears the marks
-// for an empty text. With `scroll` the first occurrence is brought into view.
-void HighlightOccurrences(QPlainTextEdit* view, std::string_view content, std::string_view text,
-                          const MatchRule& rule, TextEncoding encoding, bool scroll);
+// The marks in a view. Qt lays out each line it marks (to know what to
+// repaint), so only the marks of the lines in and near the view are set,
+// and those of the lines that come into it as it scrolls or resizes: a
+// memo of thousands of lines with a hit on each would otherwise be laid
+// out whole.
+class ContentMarks : public QObject {
+  public:
+    explicit ContentMarks(QPlainTextEdit* view);
+    // Marks the occurrences of `text` in `shown`, which the view shows;
+    // clears the marks for an empty text. With `scroll` the first
+    // occurrence is brought into view.
+    void Show(const ShownContent& shown, std::string_view text, const MatchRule& rule,
+              TextEncoding encoding, bool scroll);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Apply();
+
+    QPlainTextEdit* view;
+    std::vector<TextRange> ranges;  // every occurrence, left to right
+};
 
 // The most occurrences marked: a memo of one character repeated would
 // otherwise make every repaint walk a hundred thousand marks.

@@ -124,7 +124,9 @@ DocumentFlow::DocumentFlow(QWidget* parentWidget, BroltMemoDoc& doc, RecentUsedF
 DocumentFlow::~DocumentFlow() = default;
 
 void DocumentFlow::New() {
-    document.MakeNew(ReadNewBookEncoding());
+    auto previous = std::make_unique<BookLoader::Book>();
+    document.MakeNew(ReadNewBookEncoding(), previous.get());
+    loader->Discard(std::move(previous));
     SetNotice(DiskNotice::None);
     watch->Follow({});
     emit FileNameChanged();
@@ -141,6 +143,7 @@ void DocumentFlow::Open(const std::string& path) {
     path_string resolved(path);
     resolved.resolve_disk_name();  // a missing file fails in the read
     loading = std::string(resolved);
+    reloading = false;
     loader->Start(loading);
     emit LoadStarted(FromPath(resolved.file_name()));
 }
@@ -164,6 +167,11 @@ void DocumentFlow::TakeLoadedBook() {
     std::optional<BookLoader::Loaded> loaded = loader->Take();
     if (!loaded) {
         return;  // dropped, or taken already
+    }
+    emit LoadEnded();
+    if (std::exchange(reloading, false)) {
+        TakeReloadedBook(*loaded);
+        return;
     }
     const bool read = Adopt(*loaded);
     if (read) {
@@ -191,6 +199,43 @@ bool DocumentFlow::Adopt(BookLoader::Loaded& loaded) {
         ShowException(parent, e);
         return false;
     }
+}
+
+void DocumentFlow::TakeReloadedBook(BookLoader::Loaded& loaded) {
+    if (loaded.error) {
+        // Half written by a sync tool, or not readable now: the book stays
+        // as it was, and the next look tries again.
+        try {
+            std::rethrow_exception(loaded.error);
+        } catch (const std::exception& e) {
+            noticeReason = FailureText(e);
+        } catch (...) {
+            noticeReason.clear();
+        }
+        notice = DiskNotice::None;  // told afresh, with its reason
+        SetNotice(DiskNotice::Unreadable);
+        return;
+    }
+    if (document.GetModified()) {
+        // Changed in the window meanwhile: what was read would throw that
+        // away. The next save merges instead.
+        loader->Discard(std::move(loaded.book));
+        SetNotice(DiskNotice::Changed);
+        return;
+    }
+    {
+        Running running(busy);
+        emit Replacing();
+        document.Adopt(loaded.path, *loaded.book);
+        SetNotice(DiskNotice::None);
+        emit Replaced();
+        emit Reloaded();
+        ReportOddities(parent, loaded.book->report.duplicates, loaded.book->report,
+                       document.FileName());
+        loader->Discard(std::move(loaded.book));  // the previous book
+    }
+    // A change made while it was being read shows at this look.
+    QMetaObject::invokeMethod(this, &DocumentFlow::LookAtDisk, Qt::QueuedConnection);
 }
 
 SaveResult DocumentFlow::Save(bool useCurrentName) {
@@ -456,22 +501,11 @@ void DocumentFlow::LookAtDisk() {
         SetNotice(DiskNotice::Changed);  // merged at the next save
         return;
     }
-    emit Replacing();
-    std::size_t duplicates = 0;
-    MemoLoadReport report;
-    try {
-        WaitCursor cursor;
-        duplicates = document.Reload(&report);
-    } catch (const std::exception& e) {
-        // Half written by a sync tool, or not readable now: the book stays
-        // as it was, and the next look tries again.
-        noticeReason = FailureText(e);
-        notice = DiskNotice::None;  // told afresh, with its reason
-        SetNotice(DiskNotice::Unreadable);
-        return;
-    }
-    SetNotice(DiskNotice::None);
-    emit Replaced();
-    emit Reloaded();
-    ReportOddities(parent, duplicates, report, document.FileName());
+    // Read again on the loader's thread: a million memos take half a
+    // second. Meanwhile the commands that change the book wait, as for an
+    // open.
+    loading = document.FileName();
+    reloading = true;
+    loader->Start(loading);
+    emit LoadStarted(ShownName(loading));
 }

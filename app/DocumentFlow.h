@@ -8,7 +8,9 @@
 //
 // Opening is one story here: the book is read on another thread by the
 // loader while the window stays usable, and taken at a quiet moment (no
-// dialog, box or menu open, no flow running).
+// dialog, box or menu open, no flow running). A book read again after
+// another program changed it comes the same way, and so does every book let
+// go of leave: it is freed on another thread.
 //
 // The book may be shared with other programs (a sync tool, bmemo, a second
 // window): a save over its own file merges what another program wrote
@@ -106,10 +108,11 @@ class DocumentFlow : public QObject {
 
     // Looks whether the book's file is still the version read or last saved
     // (cheap when it is). Changed while the book has no unsaved changes:
-    // reads it again, quietly (Reloaded tells); otherwise only the notice
-    // changes. Does nothing while a flow is running, a book is being read,
-    // or a dialog is open (it works on the book as it is; closing it
-    // activates the window, which looks then).
+    // reads it again on the loader's thread, quietly (LoadStarted, then
+    // Replacing, Replaced and Reloaded tell; a failure only the notice);
+    // otherwise only the notice changes. Does nothing while a flow is
+    // running, a book is being read, or a dialog is open (it works on the
+    // book as it is; closing it activates the window, which looks then).
     void LookAtDisk();
     DiskNotice Notice() const { return notice; }
     // Looks now whether the book's file is gone (deleted or renamed away):
@@ -121,8 +124,12 @@ class DocumentFlow : public QObject {
     const QString& NoticeReason() const { return noticeReason; }
 
   signals:
-    // A read has started; the window shows that it waits for `name`.
+    // A read has started (an open, or a book read again); the window shows
+    // that it waits for `name`.
     void LoadStarted(const QString& name);
+    // The read has ended and its book is about to be taken (or its failure
+    // told): the window waits no more. Not for a read that was dropped.
+    void LoadEnded();
     // An open has ended: the book was read and taken (`read`), or the
     // failure shown. Not for an open that another one replaced or that was
     // dropped.
@@ -144,6 +151,8 @@ class DocumentFlow : public QObject {
     // Takes the book the loader has read, once nothing is in the way.
     void TakeLoadedBook();
     bool Adopt(BookLoader::Loaded& loaded);
+    // Takes the book read again after another program changed it.
+    void TakeReloadedBook(BookLoader::Loaded& loaded);
     void SetNotice(DiskNotice value);
     // Over the book's own file; `nameChosen`: the user chose its name in the
     // save dialog (a gone file is then written without asking again).
@@ -164,8 +173,9 @@ class DocumentFlow : public QObject {
     QWidget* parent;
     BroltMemoDoc& document;
     RecentUsedFilesMenu& recentFiles;
-    BookLoader* loader;   // children of this object
-    std::string loading;  // the book being read, while it is
+    BookLoader* loader;      // children of this object
+    std::string loading;     // the book being read, while it is
+    bool reloading = false;  // it is the book's own file, read again
     DiskWatch* watch;
     // The save dialog starts from the name it had at its last use.
     QString saveDialogName = "Memo.txt";

@@ -4,7 +4,7 @@
 
 #include "app/SearchHits.h"
 #include "memo/BroltMemoData.h"
-#include "ui/MemoText.h"
+#include "ui/ShownText.h"
 
 EntryListModel::EntryListModel(const BroltMemoData& memoStore, QObject* parent)
     : QAbstractListModel(parent),
@@ -39,7 +39,9 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     const int row = StoreRow(index.row());
     switch (role) {
         case Qt::DisplayRole:
-            return MemoToQString(HeadwordAt(row), store.Encoding());
+            // A row shows a few hundred characters at most: every paint lays
+            // the text out whole before eliding it.
+            return BoundedText(HeadwordAt(row), store.Encoding(), shown_text::kListHeadwordBytes);
         case Qt::DecorationRole:
             return IsHit(row) ? hitIcon : entryIcon;
         case Qt::AccessibleDescriptionRole:

@@ -12,9 +12,12 @@
 #include "app/BackgroundSearch.h"
 #include "app/ContentHighlight.h"
 #include "app/EntryListModel.h"
+#include "app/HeadwordList.h"
 #include "app/HeadwordView.h"
+#include "app/MemoCopy.h"
 #include "document/BroltMemoDoc.h"
 #include "ui/MemoText.h"
+#include "ui/ShownText.h"
 #include "ui/UiSeam.h"
 
 namespace {
@@ -46,7 +49,7 @@ MemoBrowser::MemoBrowser(const BroltMemoDoc& doc, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(splitter);
 
-    list = new QListView(splitter);
+    list = new HeadwordList(splitter);
     list->setObjectName("treeEntryWord");
     list->setAccessibleName("見出しの一覧");
     list->setMinimumWidth(16);
@@ -86,6 +89,7 @@ MemoBrowser::MemoBrowser(const BroltMemoDoc& doc, QWidget* parent)
     face.setColor(QPalette::Base, face.color(QPalette::Window));
     content->setPalette(face);
     content->setEnabled(false);
+    marks = new ContentMarks(content);
     layout->addWidget(content, 1);
     connect(content, &QPlainTextEdit::selectionChanged, this, &MemoBrowser::SelectionChanged);
 
@@ -95,8 +99,8 @@ MemoBrowser::MemoBrowser(const BroltMemoDoc& doc, QWidget* parent)
     splitter->setSizes({kListWidth, kWidth - kListWidth - splitter->handleWidth()});
     setFocusProxy(list);
 
-    typedSearch = new BackgroundSearch(
-        [this](SearchHits::Found&& found) { TypedSearchFound(std::move(found)); }, this);
+    background = new BackgroundSearch(
+        [this](SearchHits::Found&& found) { SearchFound(pending, std::move(found)); }, this);
 }
 
 // ---- The book ----
@@ -107,7 +111,7 @@ void MemoBrowser::ShowBook(bool newBook) {
     if (newBook) {
         list->selectionModel()->clearSelection();
         // A search in force is the new book's: its hits, never the old one's.
-        search.Rerun(document.Data());
+        Unmark();
     }
     // A model reset drops every row and the selection; the view then asks
     // only for the rows it shows.
@@ -124,7 +128,11 @@ void MemoBrowser::ShowBook(bool newBook) {
     refilling = false;
     list->setUpdatesEnabled(true);
     SelectRow(select);
-    MarkHits(false);
+    if (newBook) {
+        RemakeHits();
+    } else {
+        MarkHits(false);
+    }
     TellPosition();
 }
 
@@ -146,7 +154,7 @@ void MemoBrowser::KeepSelection() {
 
 void MemoBrowser::ShowKeptSelection() {
     // The marks mean what they meant: the search in force, on the new content.
-    search.Rerun(document.Data());
+    Unmark();
     int at = -1;
     if (!keptHeadword.empty()) {
         const std::size_t found = document.Data().IndexOf(keptHeadword);
@@ -155,11 +163,16 @@ void MemoBrowser::ShowKeptSelection() {
             at = static_cast<int>(found);
         }
     }
-    keptHeadword.clear();
     list->selectionModel()->clearSelection();
     model->Reload();
     SelectRow(at);
-    MarkHits(false);
+    if (at >= 0 && model->ViewRow(at) < 0) {
+        // Only the hits are shown, and they are not known yet: selected
+        // again once they are, if it is one.
+        hiddenSelection = keptHeadword;
+    }
+    keptHeadword.clear();
+    RemakeHits();
     TellPosition();
 }
 
@@ -189,10 +202,10 @@ QString MemoBrowser::SelectedMemoText() const {
     if (row < 0) {
         return {};
     }
-    const TextEncoding encoding = document.Data().Encoding();
-    return WithLf(
-        MemoToQString(model->HeadwordAt(row), encoding) + '\n' +
-        ContentToQString(document.Data().ContentAt(static_cast<std::size_t>(row)), encoding));
+    // Whole, from the store: the view may show only part of it.
+    return MemoClipboardText(model->HeadwordAt(row),
+                             document.Data().ContentAt(static_cast<std::size_t>(row)),
+                             document.Data().Encoding());
 }
 
 QString MemoBrowser::SelectedText() const {
@@ -211,13 +224,17 @@ void MemoBrowser::ShowSelectedMemo() {
     if (!refilling) {
         const int row = SelectedRow();
         if (row >= 0) {
+            // What a screen can show of it: a memo of a long line would
+            // otherwise hold the window while Qt lays the line out.
             const TextEncoding encoding = document.Data().Encoding();
-            headword->SetText(MemoToQString(model->HeadwordAt(row), encoding));
-            shownContent = document.Data().ContentAt(static_cast<std::size_t>(row));
-            content->setPlainText(ContentToQString(shownContent, encoding));
+            headword->SetText(
+                BoundedText(model->HeadwordAt(row), encoding, shown_text::kHeadwordBytes));
+            shownContent =
+                ShowContent(document.Data().ContentAt(static_cast<std::size_t>(row)), encoding);
+            SetShownContent(content, shownContent);
         } else {
             headword->SetText(QString());
-            shownContent.clear();
+            shownContent = {};
             content->clear();
         }
         Highlight();
@@ -231,7 +248,7 @@ void MemoBrowser::Highlight() {
     const TextEncoding encoding = document.Data().Encoding();
     const std::string_view text =
         search.Encoding() == encoding ? std::string_view(search.Text()) : std::string_view();
-    HighlightOccurrences(content, shownContent, text, search.Rule(), encoding, true);
+    marks->Show(shownContent, text, search.Rule(), encoding, true);
 }
 
 void MemoBrowser::TellPosition() {
@@ -241,16 +258,57 @@ void MemoBrowser::TellPosition() {
 
 // ---- The search in force ----
 
-int MemoBrowser::Find(std::string text) {
-    typedSearch->Cancel();
-    search.Run(document.Data(), std::move(text), rule);
-    MarkHits(true);
-    emit SearchReplaced(search.Text());
-    return static_cast<int>(search.Count());
+void MemoBrowser::Find(std::string text) {
+    StartSearch(Purpose::Dialog, std::move(text), rule);
 }
 
 void MemoBrowser::RerunSearch() {
-    search.Rerun(document.Data());
+    if (search.Text().empty() || search.Encoding() != document.Data().Encoding()) {
+        // Converted: the hits in force mean nothing in the new encoding.
+        RemakeHits();
+        return;
+    }
+    // The marks in force stay until the new ones come: one memo changed.
+    // A search on its way starts again on the new book when it is through.
+    if (!background->Pending()) {
+        StartSearch(Purpose::Rerun, search.Text(), search.Rule());
+    }
+    MarkHits(false);
+}
+
+bool MemoBrowser::Searching() const {
+    return background->Pending() && pending != Purpose::Typed;
+}
+
+void MemoBrowser::StartSearch(Purpose purpose, std::string text, MatchRule searchRule) {
+    // A search of this many memos takes a few milliseconds: no cursor
+    // flickers, and the hits are there when the command returns.
+    constexpr std::size_t kAtOnce = 20000;
+    if (purpose != Purpose::Typed && document.Data().Count() <= kAtOnce) {
+        background->Cancel();
+        SearchHits::Found found;
+        SearchHits::Find(document.Data().Snapshot(), std::move(text), std::move(searchRule), {},
+                         found);
+        SearchFound(purpose, std::move(found));
+        return;
+    }
+    pending = purpose;
+    background->Start(document.Data().Snapshot(), std::move(text), std::move(searchRule));
+    emit SearchingChanged();
+}
+
+bool MemoBrowser::Unmark() {
+    SearchHits::Found released;
+    const bool searchable = search.Retarget(document.Data(), &released);
+    background->Dispose(std::move(released));
+    return searchable;
+}
+
+void MemoBrowser::RemakeHits() {
+    // A search on its way starts again on the new book when it is through.
+    if (Unmark() && !background->Pending()) {
+        StartSearch(Purpose::Rerun, search.Text(), search.Rule());
+    }
     MarkHits(false);
 }
 
@@ -295,11 +353,12 @@ void MemoBrowser::ClearSearch() {
 }
 
 void MemoBrowser::DropSearch() {
-    typedSearch->Cancel();
+    background->Cancel();
     SearchHits::Found released;
     search.Clear(&released);
-    typedSearch->Dispose(std::move(released));
+    background->Dispose(std::move(released));
     MarkHits(false);
+    emit SearchingChanged();
 }
 
 void MemoBrowser::Reselect(int kept) {
@@ -330,16 +389,15 @@ void MemoBrowser::SetHitsOnly(bool on) {
 }
 
 void MemoBrowser::SearchAsTyped(const std::string& text) {
-    if (typedSearch->Pending()
-            ? *typedSearch->Pending() == text && typedSearch->PendingRule() == rule
-            : text == search.Text() && rule == search.Rule()) {
+    if (background->Pending() ? *background->Pending() == text && background->PendingRule() == rule
+                              : text == search.Text() && rule == search.Rule()) {
         return;  // on its way, or in force already
     }
     if (text.empty()) {
         DropSearch();
         return;
     }
-    typedSearch->Start(document.Data().Snapshot(), text, rule);
+    StartSearch(Purpose::Typed, text, rule);
 }
 
 void MemoBrowser::SetMatchRule(const MatchRule& newRule) {
@@ -349,30 +407,49 @@ void MemoBrowser::SetMatchRule(const MatchRule& newRule) {
     rule = newRule;
     // The search in force, again by the new rule, on another thread: a large
     // book takes a while. Its marks stay until then.
-    if (!search.Text().empty() || typedSearch->Pending()) {
-        typedSearch->Start(document.Data().Snapshot(),
-                           typedSearch->Pending() ? *typedSearch->Pending() : search.Text(), rule);
+    if (background->Pending()) {
+        StartSearch(pending, *background->Pending(), rule);
+    } else if (!search.Text().empty()) {
+        StartSearch(Purpose::Typed, search.Text(), rule);
     }
 }
 
 void MemoBrowser::TypingGoesOn() {
-    typedSearch->Cancel();
+    // Only a typed search is stale now: the search in force made again, or
+    // one from the dialog, goes on until the typing asks for another.
+    if (background->Pending() && pending == Purpose::Typed) {
+        background->Cancel();
+    }
 }
 
 void MemoBrowser::AbandonSearches() {
-    typedSearch->Abandon();
+    background->Abandon();
 }
 
-void MemoBrowser::TypedSearchFound(SearchHits::Found&& found) {
+void MemoBrowser::SearchFound(Purpose purpose, SearchHits::Found&& found) {
     if (found.revision != document.Data().Revision()) {
         // The book changed meanwhile: the positions are not its own.
-        typedSearch->Start(document.Data().Snapshot(), found.text, found.rule);
-    } else {
-        search.Adopt(found);
-        // Nothing found: the memo being read stays.
-        MarkHits(true, true);
+        StartSearch(purpose, found.text, found.rule);
+        background->Dispose(std::move(found));
+        return;
     }
-    typedSearch->Dispose(std::move(found));
+    search.Adopt(found);
+    background->Dispose(std::move(found));
+    emit SearchingChanged();
+    switch (purpose) {
+        case Purpose::Typed:
+            // Nothing found: the memo being read stays.
+            MarkHits(true, true);
+            break;
+        case Purpose::Dialog:
+            MarkHits(true);
+            emit SearchReplaced(search.Text());
+            emit FindEnded(static_cast<int>(search.Count()));
+            break;
+        case Purpose::Rerun:
+            MarkHits(false);
+            break;
+    }
 }
 
 // ---- The look ----

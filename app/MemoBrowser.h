@@ -17,9 +17,11 @@
 #include <string>
 
 #include "app/SearchHits.h"
+#include "ui/ShownText.h"
 
 class BackgroundSearch;
 class BroltMemoDoc;
+class ContentMarks;
 class EntryListModel;
 class HeadwordView;
 class QFont;
@@ -63,11 +65,18 @@ class MemoBrowser : public QWidget {
 
     // ---- The search in force ----
     const SearchHits& Hits() const { return search; }
-    // Searches for `text` (in the book's encoding), marks the hits and selects the first;
-    // returns how many hit.
-    int Find(std::string text);
-    // Searches again for the text in force (after a change of the book).
+    // Searches for `text` (in the book's encoding), marks the hits and
+    // selects the first, then tells how many hit (FindEnded): at once in a
+    // small book; a large one is searched on another thread, and Searching()
+    // meanwhile.
+    void Find(std::string text);
+    // Searches again for the text in force (after a change of the book): a
+    // large book on another thread, its marks as they were until then.
     void RerunSearch();
+    // A search the user waits for is on its way: one from Find, or the
+    // search in force made again for a book new in the window or read again
+    // (its marks come when it is through).
+    bool Searching() const;
     // Selects the next (previous) hit in list order; beeps at the end.
     void StepToHit(bool backward);
     void ClearSearch();
@@ -101,6 +110,10 @@ class MemoBrowser : public QWidget {
     void PositionChanged(int position, int count);
     // The search in force or its hits changed; `text` empty: none.
     void HitsChanged(const std::string& text, int count);
+    // Searching() may have changed.
+    void SearchingChanged();
+    // A search of Find is through: `count` memos hit.
+    void FindEnded(int count);
     // A search made here or cleared, not one the search field asked for.
     void SearchReplaced(const std::string& text);
     // A step found no further hit that way (it beeped).
@@ -115,6 +128,22 @@ class MemoBrowser : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // What a search is made for, which says what its hits do once found.
+    enum class Purpose {
+        Typed,   // the search field's: selects the first hit, if any
+        Dialog,  // Find's: selects the first hit, or nothing, and tells
+        Rerun,   // the search in force on a book new or read again: marks only
+    };
+    // Searches for `text` by `searchRule` in the book as it is now: a small
+    // book at once, else on another thread (typed searches always there).
+    void StartSearch(Purpose purpose, std::string text, MatchRule searchRule);
+    void SearchFound(Purpose purpose, SearchHits::Found&& found);
+    // The search in force made again on the book as it is now, its hits
+    // cleared until then.
+    void RemakeHits();
+    // Lets go of the hits, keeping the search in force for the book as it
+    // is now (SearchHits::Retarget); true when there is a text to search.
+    bool Unmark();
     void ShowSelectedMemo();
     // The marks, the hits-only rows and the memo's highlight follow the
     // search in force.
@@ -124,7 +153,6 @@ class MemoBrowser : public QWidget {
     void DropSearch();
     // After the rows were reset: selects `kept` again where it is shown.
     void Reselect(int kept);
-    void TypedSearchFound(SearchHits::Found&& found);
     void TellPosition();
     // Marks the search text in the memo shown.
     void Highlight();
@@ -132,15 +160,17 @@ class MemoBrowser : public QWidget {
     const BroltMemoDoc& document;
     SearchHits search;
     MatchRule rule;  // of the searches to come
-    BackgroundSearch* typedSearch;
+    BackgroundSearch* background;
+    Purpose pending = Purpose::Typed;  // of the search `background` has on its way
     QSplitter* splitter;
     QListView* list;
     EntryListModel* model;
     HeadwordView* headword;
     QPlainTextEdit* content;
+    ContentMarks* marks;       // a child of the content view
     bool refilling = false;    // the rows are being reset: no memo shown meanwhile
     std::string keptHeadword;  // see KeepSelection
     // The memo selected before only-the-hits hid it, selected again when shown.
     std::string hiddenSelection;
-    std::string shownContent;  // the content shown, for its search marks
+    ShownContent shownContent;  // the content shown, for its search marks
 };

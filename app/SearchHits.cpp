@@ -97,7 +97,7 @@ std::size_t SearchHits::Run(const BroltMemoData& store, std::string findText, Ma
     return Rerun(store);
 }
 
-std::size_t SearchHits::Rerun(const BroltMemoData& store) {
+bool SearchHits::Retarget(const BroltMemoData& store, Found* released) {
     bool searchable = true;
     if (text.empty()) {
         encoding = store.Encoding();
@@ -109,8 +109,20 @@ std::size_t SearchHits::Rerun(const BroltMemoData& store) {
             encoding = store.Encoding();
         }
     }
+    if (released) {
+        released->words.swap(words);
+        released->rows.swap(hitRows);
+    }
+    words.clear();
+    Changed();
+    rowsRevision = store.Revision();
+    rowsKnown = true;  // none
+    return !text.empty() && searchable;
+}
+
+std::size_t SearchHits::Rerun(const BroltMemoData& store) {
     std::vector<std::size_t> positions;
-    if (!text.empty() && searchable) {
+    if (Retarget(store)) {
         store.FindMemoIndexes(text, positions, rule);
     }
     Found found;

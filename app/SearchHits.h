@@ -51,6 +51,12 @@ class SearchHits {
     // for the text in its encoding; a text it cannot hold hits nothing and
     // keeps the encoding it was in.
     std::size_t Rerun(const BroltMemoData& store);
+    // The search in force, for `store` (another book, or this one changed)
+    // before it is searched elsewhere: the text in the store's encoding as
+    // Rerun takes it, and no hits until Adopt gives them. True when there
+    // is a text the store can hold, to be searched for. The hits let go of
+    // go to `released` when given.
+    bool Retarget(const BroltMemoData& store, Found* released = nullptr);
     // Takes a search made by Find on a snapshot of the store as it is now.
     // `found` is left with the hits it replaced, to be freed elsewhere: a
     // million headwords take the window's thread a while to free.

@@ -28,6 +28,12 @@ class CCommandProcessor {
 
     void Clear();
     void ClearRedo();
+    // Exchanges the whole histories of two processors; cannot fail. A
+    // history let go of can so be freed elsewhere.
+    void Swap(CCommandProcessor& other) noexcept {
+        undoList.swap(other.undoList);
+        redoList.swap(other.redoList);
+    }
 
     // Calls f(const CCommand&) for every command that is done, oldest first.
     template <class F>

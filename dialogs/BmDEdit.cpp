@@ -22,6 +22,7 @@
 #include "ui/MemoText.h"
 #include "ui/MessageBoxes.h"
 #include "ui/Settings.h"
+#include "ui/ShownText.h"
 
 namespace {
 
@@ -70,6 +71,11 @@ TEditMemoDlg::TEditMemoDlg(QWidget* owner, bool templateMode_, const BroltMemoDo
     memoContent->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memoContent->setTabChangesFocus(true);
     Label1->setBuddy(memoContent);
+    // Why a memo too long to edit is only shown, or the template not used.
+    lblTooLong = new QLabel(this);
+    lblTooLong->setObjectName("lblTooLong");
+    lblTooLong->setWordWrap(true);
+    lblTooLong->hide();
 
     MakeOkCancelButtons(this, btnOK, btnCancel);
 
@@ -88,6 +94,7 @@ TEditMemoDlg::TEditMemoDlg(QWidget* owner, bool templateMode_, const BroltMemoDo
     layout->addSpacing(6);
     layout->addWidget(Label1);
     layout->addWidget(memoContent, 1);
+    layout->addWidget(lblTooLong);
     layout->addSpacing(6);
     layout->addLayout(buttons);
 
@@ -127,40 +134,92 @@ void TEditMemoDlg::showEvent(QShowEvent* event) {
 }
 
 void TEditMemoDlg::FormShow() {
-    std::string headword;
-    std::string text;
-    if (!templateMode && !entryWord.empty()) {
+    const BroltMemoData& book = document->Data();
+    const bool editing = !templateMode && (entryRow < book.Count() || !entryWord.empty());
+    // Looked at in the store, copied only when it can be edited: a memo too
+    // long to edit may be tens of megabytes.
+    std::string_view headword;
+    std::string_view stored;
+    if (editing && entryRow < book.Count()) {
+        headword = book.HeadwordAt(entryRow);
+        stored = book.ContentAt(entryRow);
+    } else if (editing) {
         headword = entryWord;
-        text = document->Content(entryWord);
+        stored = document->Content(entryWord);
     } else {
         // The template; a new memo starts from it too.
         headword = document->TemplateHeadword();
-        text = document->TemplateContent();
+        stored = document->TemplateContent();
     }
-    text = memo_format::ContentWithLf(text);
-    const TextEncoding encoding = document->Data().Encoding();
-    shownHeadword = MemoToQString(headword, encoding);
     // Without its final line break: a line typed after the last one would
     // otherwise follow an empty line, which the file cannot hold.
-    shownContent = MemoToQString(
-        std::string_view(text).substr(0, text.ends_with('\n') ? text.size() - 1 : text.size()),
-        encoding);
-    loadedHeadword = std::move(headword);
-    loadedContent = std::move(text);
+    std::string_view lines = stored;
+    if (lines.ends_with("\r\n")) {
+        lines.remove_suffix(2);
+    } else if (lines.ends_with('\n')) {
+        lines.remove_suffix(1);
+    }
+    const TextEncoding encoding = book.Encoding();
+    ShownContent shown = ShowContent(lines, encoding, shown_text::kEditBounds);
+    viewOnly = false;
+    lblTooLong->hide();
+    if (headword.size() > shown_text::kHeadwordBytes || shown.cut) {
+        if (editing || templateMode) {
+            viewOnly = true;
+            shown = ShowContent(lines, encoding);
+            lblTooLong->setText(templateMode ? "テンプレートは長すぎるため、一部だけを表示して"
+                                               "います。ここでは編集できません。テンプレートは"
+                                               "元のまま保たれます。"
+                                             : "このメモは長すぎるため、一部だけを表示していま"
+                                               "す。ここでは編集できません。メモは元のまま保た"
+                                               "れます。");
+        } else {
+            headword = {};
+            stored = {};
+            shown = {};
+            lblTooLong->setText("テンプレートが長すぎるため、空のメモから始めます。");
+        }
+        lblTooLong->show();
+    }
+    shownHeadword = BoundedText(headword, encoding, shown_text::kHeadwordBytes);
+    if (!viewOnly) {
+        if (editing) {
+            entryWord = headword;
+        }
+        loadedHeadword = headword;
+        loadedContent = memo_format::ContentWithLf(stored);
+    }
     edtEntryWord->setText(shownHeadword);
-    memoContent->setPlainText(shownContent);
+    edtEntryWord->setReadOnly(viewOnly);
+    if (viewOnly) {
+        edtEntryWord->setCursorPosition(0);  // its beginning in sight, not the mark
+    }
+    SetShownContent(memoContent, shown);
+    memoContent->setReadOnly(viewOnly);
+    // As the field gives it back (a no-break space comes back as a space):
+    // a field left alone keeps its bytes.
+    shownContent = memoContent->toPlainText();
     setWindowTitle(QString::fromStdString(
         Message(templateMode ? MessageId::EditTemplateCaption : MessageId::EditMemoCaption)));
     UpdateOkButton();
-    edtEntryWord->setFocus();
+    // Only to read: the keys scroll the content (a line field would select
+    // its text and show its end).
+    if (viewOnly) {
+        memoContent->setFocus();
+    } else {
+        edtEntryWord->setFocus();
+    }
 }
 
 void TEditMemoDlg::UpdateOkButton() {
-    btnOK->setEnabled(templateMode || !edtEntryWord->text().isEmpty() ||
-                      !memoContent->document()->isEmpty());
+    btnOK->setEnabled(!viewOnly && (templateMode || !edtEntryWord->text().isEmpty() ||
+                                    !memoContent->document()->isEmpty()));
 }
 
 void TEditMemoDlg::done(int result) {
+    if (viewOnly) {
+        result = Rejected;  // nothing could change: the memo stays as it is
+    }
     if (result == Accepted && !FormCloseQuery()) {
         return;
     }
@@ -176,7 +235,8 @@ void TEditMemoDlg::done(int result) {
 }
 
 bool TEditMemoDlg::Edited() const {
-    return edtEntryWord->text() != shownHeadword || memoContent->toPlainText() != shownContent;
+    return !viewOnly &&
+           (edtEntryWord->text() != shownHeadword || memoContent->toPlainText() != shownContent);
 }
 
 void TEditMemoDlg::Refuse(const QString& text, QWidget* field) {

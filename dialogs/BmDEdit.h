@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,12 @@ class QShowEvent;
 // The modal dialog in which the user enters a memo's headword and content:
 // adding a memo, editing one, or editing the template. It only collects and
 // checks the text; the caller makes the change through the document.
+//
+// A memo (or template) too long to edit here (ShownText.h: a headword, a
+// line or the whole beyond the bounds) would freeze the dialog while Qt lays
+// it out, and a field cut to fit would be saved cut. It shows as the main
+// window shows it, in part and marked, nothing can be edited and OK is off:
+// the memo stays whole. Adding a memo from such a template starts empty.
 class TEditMemoDlg : public QDialog {
     Q_OBJECT
 
@@ -24,6 +31,11 @@ class TEditMemoDlg : public QDialog {
 
     // Before showing: the headword of the memo to edit (it must exist).
     void SetEntryWord(std::string headword) { entryWord = std::move(headword); }
+    // The same by the memo's row in the book, which spares looking the
+    // headword up: a long one takes a while to key.
+    void SetEntryRow(std::size_t row) { entryRow = row; }
+    // The memo was too long to edit: it is only shown (see above).
+    bool ViewOnly() const { return viewOnly; }
     // How the dialog has the book converted to UTF-8 when the user types a
     // character its Shift-JIS cannot hold and accepts the offer to convert:
     // true when the book is UTF-8 now (else the caller told why not).
@@ -65,6 +77,7 @@ class TEditMemoDlg : public QDialog {
     QLineEdit* edtEntryWord;
     QLabel* Label1;
     QPlainTextEdit* memoContent;
+    QLabel* lblTooLong;
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
@@ -78,4 +91,6 @@ class TEditMemoDlg : public QDialog {
     std::string loadedContent;
     QString shownHeadword;
     QString shownContent;
+    std::size_t entryRow = static_cast<std::size_t>(-1);
+    bool viewOnly = false;
 };

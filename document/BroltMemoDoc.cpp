@@ -44,8 +44,13 @@ class BroltMemoDoc::Telling {
     const BroltMemoDoc& doc;
 };
 
-void BroltMemoDoc::MakeNew(TextEncoding encoding) {
+void BroltMemoDoc::MakeNew(TextEncoding encoding, LoadedBook* previous) {
     Telling telling(*this);
+    if (previous) {
+        // The empty store of `previous` takes the place of this one.
+        data.Swap(previous->data);
+        commands.Swap(previous->history);
+    }
     data.Clear();
     data.SetEncoding(encoding);
     fileName.clear();
@@ -82,6 +87,7 @@ void BroltMemoDoc::Adopt(const std::string& path, LoadedBook& book) {
     Telling telling(*this);
     std::string name(path);  // copied first: once the book is taken, nothing may fail
     data.Swap(book.data);
+    commands.Swap(book.history);
     fileName.swap(name);
     readOnly = IsReadOnlyBook(fileName);
     diskVersion = book.version;

@@ -49,8 +49,11 @@ class BroltMemoDoc {
     BroltMemoDoc(const BroltMemoDoc&) = delete;
     BroltMemoDoc& operator=(const BroltMemoDoc&) = delete;
 
-    // An empty, unnamed book in `encoding`.
-    void MakeNew(TextEncoding encoding = TextEncoding::Cp932);
+    struct LoadedBook;
+    // An empty, unnamed book in `encoding`. With `previous`, the book let go
+    // of (its store and its undo history) goes there, to be freed wherever
+    // suits: freeing a million memos takes a while.
+    void MakeNew(TextEncoding encoding = TextEncoding::Cp932, LoadedBook* previous = nullptr);
     // Loads the file and takes its name; returns the duplicate count. On
     // failure nothing changes and the exception passes on.
     std::size_t Open(const std::string& path, MemoLoadReport* report = nullptr);
@@ -62,13 +65,16 @@ class BroltMemoDoc {
         BroltMemoData data;
         FileVersion version;  // of the file as it was before the read
         MemoLoadReport report;
+        // Empty after Load; Adopt (and MakeNew) leave the history let go of here.
+        CCommandProcessor history;
     };
     // Reads the book at `path` into a fresh `book`; raises as
     // BroltMemoData::LoadFromFile does.
     static void Load(const std::string& path, LoadedBook& book);
     // Takes a book that Load read from `path` as the open one, as Open does.
-    // `book.data` is left holding the previous book, to be freed wherever
-    // suits. On failure nothing changes.
+    // `book.data` and `book.history` are left holding the previous book and
+    // its undo history, to be freed wherever suits. On failure nothing
+    // changes.
     void Adopt(const std::string& path, LoadedBook& book);
     // Writes the book to `target`; over its own file the previous version
     // becomes the backup. With adoptPath the document takes the name. On

@@ -79,10 +79,14 @@ struct RecordList {
 class StretchReader {
   public:
     // `keys` makes the collation keys on a thread other than the loading
-    // one; null on that one.
+    // one; null on that one. `size` is the stretch's size in bytes, as far
+    // as it is known: its records take about half as much again (their
+    // collation keys), which their arena makes room for at once.
     StretchReader(int fd, off_t begin, off_t end, bool crLineEnds, TextEncoding encoding,
-                  CollationKeyMaker* keys)
-        : lines(fd, begin, end, crLineEnds), encoding_(encoding), keys_(keys) {}
+                  CollationKeyMaker* keys, off_t size = 0)
+        : lines(fd, begin, end, crLineEnds), encoding_(encoding), keys_(keys) {
+        records.arena = RecordArena(static_cast<std::size_t>(size) / 2 * 3);
+    }
 
     // Reads the template records at the start of the file and stops before
     // the first memo: returns that memo's offset in the file, or -1 when the
@@ -463,9 +467,10 @@ std::size_t BroltMemoData::LoadFromFile(const std::string& path, MemoLoadReport*
                 StretchStarts(fd.get(), firstMemo, info.st_size, crLineEnds);
             for (std::size_t i = 0; i < starts.size(); ++i) {
                 keys.push_back(i == 0 ? nullptr : std::make_unique<CollationKeyMaker>());
+                const off_t end = i + 1 < starts.size() ? starts[i + 1] : kToEnd;
                 stretches.push_back(std::make_unique<StretchReader>(
-                    fd.get(), starts[i], i + 1 < starts.size() ? starts[i + 1] : kToEnd, crLineEnds,
-                    inEncoding, keys[i].get()));
+                    fd.get(), starts[i], end, crLineEnds, inEncoding, keys[i].get(),
+                    std::max<off_t>(0, (end == kToEnd ? info.st_size : end) - starts[i])));
             }
             RunInParallel(stretches.size(),
                           [&stretches](std::size_t i) { stretches[i]->ReadMemos(); });

@@ -1,6 +1,7 @@
 #include "memo/RecordArena.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -9,16 +10,15 @@
 
 namespace {
 
-// Blocks grow from the first size to the last, doubling: a small book takes
-// little, a large one few blocks, most of them on huge pages (LargeMemory.h).
-constexpr std::size_t kFirstBlock = 256 << 10;
-constexpr std::size_t kLastBlock = 32 << 20;
-
 std::size_t RoundUp(std::size_t n, std::size_t to) {
     return (n + to - 1) / to * to;
 }
 
 }  // namespace
+
+RecordArena::RecordArena(std::size_t expected)
+    : firstSize_(
+          std::clamp(std::bit_ceil(std::min(expected, kLastBlock)), kFirstBlock, kLastBlock)) {}
 
 RecordArena::~RecordArena() {
     Release();
@@ -40,6 +40,7 @@ void RecordArena::Swap(RecordArena& other) noexcept {
     blocks_.swap(other.blocks_);
     std::swap(next_, other.next_);
     std::swap(end_, other.end_);
+    std::swap(firstSize_, other.firstSize_);
     std::swap(nextSize_, other.nextSize_);
 }
 
@@ -67,7 +68,7 @@ void* RecordArena::Allocate(std::size_t size, std::size_t align) {
         return at;
     }
     blocks_.reserve(blocks_.size() + 1);  // so that a block made is never lost
-    const std::size_t grown = nextSize_ == 0 ? kFirstBlock : std::min(2 * nextSize_, kLastBlock);
+    const std::size_t grown = nextSize_ == 0 ? firstSize_ : std::min(2 * nextSize_, kLastBlock);
     if (size > grown / 4) {
         // A large record gets a block of its own; the block in use stays.
         const Block block = NewBlock(size);

@@ -13,6 +13,10 @@
 class RecordArena {
   public:
     RecordArena() = default;
+    // An arena for about `expected` bytes of records: its first block is
+    // that large (within bounds), so that a large book takes few blocks and
+    // a small one little room.
+    explicit RecordArena(std::size_t expected);
     ~RecordArena();
     RecordArena(RecordArena&& other) noexcept;
     RecordArena& operator=(RecordArena&& other) noexcept;
@@ -28,6 +32,12 @@ class RecordArena {
     bool Empty() const { return blocks_.empty(); }
 
   private:
+    // Blocks grow from the first size to the last, doubling: a small book
+    // takes little, a large one few blocks, most of them on huge pages
+    // (LargeMemory.h).
+    static constexpr std::size_t kFirstBlock = 16 << 10;
+    static constexpr std::size_t kLastBlock = 32 << 20;
+
     struct Block {
         char* base;
         std::size_t size;
@@ -39,5 +49,6 @@ class RecordArena {
     std::vector<Block> blocks_;
     char* next_ = nullptr;  // free room of the last block made
     char* end_ = nullptr;
-    std::size_t nextSize_ = 0;  // the size of the next block
+    std::size_t firstSize_ = kFirstBlock;
+    std::size_t nextSize_ = 0;  // that of the last block made; 0 before the first
 };

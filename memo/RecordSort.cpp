@@ -70,7 +70,7 @@ class RecordSort {
         inHalves(half, [this](std::size_t from, std::size_t to) { TakePrefixes(from, to); });
         prefixTo_.resize(n_);
         orderTo_.resize(n_);
-        const std::size_t split = parallel ? SplitInHalves() : n_;
+        const std::size_t split = parallel ? SplitInHalves(half) : n_;
         inHalves(split, [this](std::size_t from, std::size_t to) { SortByPrefix(from, to); });
         Free(prefixTo_);
         Free(orderTo_);
@@ -108,27 +108,38 @@ class RecordSort {
 
     // Moves the records whose first two key bytes are below a value chosen
     // to split them in halves in front of the others, each side in file
-    // order; returns where the second side begins.
-    std::size_t SplitInHalves() {
-        std::vector<std::size_t> count(1 << 16);
-        for (std::size_t i = 0; i < n_; ++i) {
-            ++count[prefix_[i] >> 48];
-        }
+    // order; returns where the second side begins. The records at places
+    // below `half` and from there on move on a thread each.
+    std::size_t SplitInHalves(std::size_t half) {
+        using Counts = std::vector<std::size_t>;  // by the first two key bytes
+        Counts counts[2] = {Counts(1 << 16), Counts(1 << 16)};
+        RunInParallel(2, [&](std::size_t k) {
+            for (std::size_t i = k == 0 ? 0 : half; i < (k == 0 ? half : n_); ++i) {
+                ++counts[k][prefix_[i] >> 48];
+            }
+        });
         std::size_t below = 0;
+        std::size_t firstBelow = 0;  // of them, at places below `half`
         std::size_t top = 0;
-        while (top < count.size() && below + count[top] <= n_ / 2) {
-            below += count[top++];
+        auto take = [&] {
+            below += counts[0][top] + counts[1][top];
+            firstBelow += counts[0][top++];
+        };
+        while (top < counts[0].size() && below + counts[0][top] + counts[1][top] <= n_ / 2) {
+            take();
         }
-        if (below == 0 && top < count.size()) {
-            below = count[top++];  // one value holds more than half: it alone
+        if (below == 0 && top < counts[0].size()) {
+            take();  // one value holds more than half: it alone
         }
-        std::size_t low = 0;
-        std::size_t high = below;
-        for (std::size_t i = 0; i < n_; ++i) {
-            const std::size_t at = (prefix_[i] >> 48) < top ? low++ : high++;
-            prefixTo_[at] = prefix_[i];
-            orderTo_[at] = order_[i];
-        }
+        RunInParallel(2, [&](std::size_t k) {
+            std::size_t low = k == 0 ? 0 : firstBelow;
+            std::size_t high = k == 0 ? below : below + (half - firstBelow);
+            for (std::size_t i = k == 0 ? 0 : half; i < (k == 0 ? half : n_); ++i) {
+                const std::size_t at = (prefix_[i] >> 48) < top ? low++ : high++;
+                prefixTo_[at] = prefix_[i];
+                orderTo_[at] = order_[i];
+            }
+        });
         prefix_.swap(prefixTo_);
         order_.swap(orderTo_);
         return below;

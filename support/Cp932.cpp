@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -270,19 +269,24 @@ class DecodeTable {
 
     // Decode without the result: true when every character is in the table.
     // The reader asks it of every memo's content, so it looks at bits (8 KiB,
-    // which stay in the nearest cache) instead of the table, and passes
-    // eight ASCII bytes at a time.
+    // which stay in the nearest cache) instead of the table, tries a pair
+    // first after a byte beyond ASCII (most of them begin one in Japanese
+    // text; a byte that is a character of its own never does), and passes
+    // runs of ASCII bytes in a loop of their own.
     bool Holds(std::string_view bytes) const {
         const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t size = bytes.size();
         for (std::size_t i = 0; i < size;) {
             const unsigned b = s[i];
-            if (b < 0x80 && asciiSingle && i + 8 <= size && AsciiWord(s + i)) {
-                i += 8;
-            } else if (Has(singleBits, b)) {
+            if (b < 0x80 && asciiSingle) {
                 ++i;
+                while (i < size && s[i] < 0x80) {
+                    ++i;
+                }
             } else if (i + 1 < size && Has(pairBits, b << 8 | s[i + 1])) {
                 i += 2;
+            } else if (Has(singleBits, b)) {
+                ++i;
             } else {
                 return false;
             }
@@ -294,11 +298,6 @@ class DecodeTable {
     template <std::size_t N>
     static bool Has(const std::array<std::uint64_t, N>& bits, unsigned i) {
         return (bits[i >> 6] >> (i & 63) & 1) != 0;
-    }
-    static bool AsciiWord(const unsigned char* s) {
-        std::uint64_t word;
-        std::memcpy(&word, s, sizeof word);
-        return (word & 0x8080808080808080u) == 0;
     }
 
     std::array<char16_t, 256> single;

@@ -240,6 +240,25 @@ bool IsCharBoundary(TextEncoding encoding, std::string_view text, std::size_t po
     return pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
 }
 
+std::size_t CharBoundaryAtOrBefore(TextEncoding encoding, std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) {
+        return text.size();
+    }
+    if (encoding == TextEncoding::Cp932) {
+        // A trail byte follows its lead byte, which begins the character.
+        return cp932::IsCharBoundary(text, pos) ? pos : pos - 1;
+    }
+    // Bytes not valid in UTF-8 are characters of their own (U+FFFD each):
+    // at most three continuation bytes belong to the character before.
+    const std::size_t floor = pos >= 3 ? pos - 3 : 0;
+    for (std::size_t at = pos; at > floor; --at) {
+        if (IsCharBoundary(encoding, text, at)) {
+            return at;
+        }
+    }
+    return floor;
+}
+
 Detected Detect(std::string_view head, bool wholeFile) {
     if (head.starts_with(kUtf8Bom)) {
         return {TextEncoding::Utf8, true};

@@ -51,6 +51,10 @@ bool Convert(std::string_view text, TextEncoding from, TextEncoding to, std::str
 
 // True when `pos` is a character boundary of `text`.
 bool IsCharBoundary(TextEncoding encoding, std::string_view text, std::size_t pos);
+// The last character boundary of `text` at or before `pos` (the size of
+// `text` when `pos` is beyond it). Looks back only a few bytes in UTF-8, and
+// in Shift-JIS over the run of possible lead bytes before `pos`.
+std::size_t CharBoundaryAtOrBefore(TextEncoding encoding, std::string_view text, std::size_t pos);
 
 // The number of bytes of `text` that are not valid UTF-8 (each byte of an
 // ill-formed sequence counts).

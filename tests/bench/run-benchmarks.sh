@@ -290,9 +290,13 @@ done
 # The load at the floor: each run decodes the file with iconv, then checks it
 # with bmemo (a whole process: start, load, count, exit), then loads it in
 # memo_bench, back to back, so that the three meet the same load of the
-# machine. Prints per run: iconv s, check s, load wall s, peak kB, CPU s.
+# machine; then it loads each smaller book given after the file three times,
+# for the time per memo (the median of three: a short load is the more easily
+# held up by other work). Prints per run: iconv s, check s, load wall s, peak
+# kB, CPU s, and the smaller books' load wall s.
 floor_runs() {
-    local file="$1" i start mid end line
+    local file="$1" i start mid end line smaller
+    shift
     for ((i = 0; i < reps; i++)); do
         start=$EPOCHREALTIME
         iconv -f CP932 -t UTF-8 "$file" > /dev/null
@@ -300,8 +304,13 @@ floor_runs() {
         LC_ALL=$collation "$bmemo" check "$file" > /dev/null
         end=$EPOCHREALTIME
         line=$(LC_ALL=$collation "$bench" load "$file")
-        awk -v s="$start" -v m="$mid" -v e="$end" -v l="$line" \
-            'BEGIN { split(l, f, " "); printf "%.6f %.6f %s %s %s\n", m - s, e - m, f[2], f[3], f[4] }'
+        for smaller in "$@"; do
+            line+=" $(for _ in 1 2 3; do LC_ALL=$collation "$bench" load "$smaller"; done |
+                awk '{ print $2 }' | median)"
+        done
+        awk -v s="$start" -v m="$mid" -v e="$end" -v l="$line" 'BEGIN {
+            n = split(l, f, " "); printf "%.6f %.6f %s %s %s", m - s, e - m, f[2], f[3], f[4]
+            for (k = 6; k <= n; ++k) printf " %s", f[k]; printf "\n" }'
     done
 }
 # A row whose ratio was worked out by the caller: book, measure, wall s, CPU s
@@ -329,63 +338,57 @@ short_count() {
 echo
 echo "Load at the floor (iconv -f CP932 -t UTF-8 of the same file, back to back;"
 echo "ratio: the median of the runs' ratios). Load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A load_wall
 declare -A order_label=([sorted]="" [shuffled]=unsort)
 for n in $sizes; do
     [ "$n" -ge 100000 ] || continue
     for order in sorted shuffled; do
-        file="$data/book-$n.txt"
+        prefix=book
+        [ "$order" = shuffled ] && prefix=shuffled
+        file="$data/$prefix-$n.txt"
         label="${order_label[$order]}$(short_count "$n")"
         limit=""
-        if [ "$order" = shuffled ]; then
-            file="$data/shuffled-$n.txt"
-            [ "$n" -ge "$big" ] && limit=2.7
-        else
-            [ "$n" -ge "$big" ] && limit=2.0
+        if [ "$n" -ge "$big" ]; then
+            limit=2.0
+            [ "$order" = shuffled ] && limit=2.7
         fi
-        floor_runs "$file" > "$data/floor-runs.out"
+        # The time per memo against that of 100,000 memos (and, for the
+        # record, of 1,000,000: books from there on have longer headwords),
+        # each smaller book loaded in the same run.
+        smaller=()
+        smaller_files=()
+        for m in 100000 "$big"; do
+            if [ "$m" -lt "$n" ] && [[ " $sizes " == *" $m "* ]]; then
+                smaller+=("$m")
+                smaller_files+=("$data/$prefix-$m.txt")
+            fi
+        done
+        floor_runs "$file" "${smaller_files[@]}" > "$data/floor-runs.out"
         iconv_s=$(awk '{ print $1 }' "$data/floor-runs.out" | median)
-        check_s=$(awk '{ print $2 }' "$data/floor-runs.out" | median)
-        wall_s=$(awk '{ print $3 }' "$data/floor-runs.out" | median)
-        peak_kb=$(awk '{ print $4 }' "$data/floor-runs.out" | median)
-        cpu_s=$(awk '{ print $5 }' "$data/floor-runs.out" | median)
-        load_wall[$order:$n]=$wall_s
         ratio_row "$label" "iconv" "$iconv_s" - - "" - - ""
-        ratio_row "$label" "bmemo check" "$check_s" - - iconv "$iconv_s" \
-            "$(awk '{ print $2 / $1 }' "$data/floor-runs.out" | median)" "$limit"
-        ratio_row "$label" "load" "$wall_s" "$(printf '%.6f' "$cpu_s")" "$peak_kb" iconv "$iconv_s" \
+        ratio_row "$label" "bmemo check" "$(awk '{ print $2 }' "$data/floor-runs.out" | median)" - - \
+            iconv "$iconv_s" "$(awk '{ print $2 / $1 }' "$data/floor-runs.out" | median)" "$limit"
+        ratio_row "$label" "load" "$(awk '{ print $3 }' "$data/floor-runs.out" | median)" \
+            "$(awk '{ print $5 }' "$data/floor-runs.out" | median)" \
+            "$(awk '{ print $4 }' "$data/floor-runs.out" | median)" iconv "$iconv_s" \
             "$(awk '{ print $3 / $1 }' "$data/floor-runs.out" | median)" "$limit"
-    done
-done
-# Linear: the time per memo of a larger book against that of 100,000 memos,
-# as the time the larger one would take at that rate; that of 3,000,000
-# memos against 1,000,000 too, for the record (the memos of books from
-# 1,000,000 on have longer headwords than those of 100,000).
-if [ -n "${load_wall[sorted:100000]:-}" ]; then
-    for n in $sizes; do
-        [ "$n" -gt 100000 ] || continue
-        for order in sorted shuffled; do
-            label="${order_label[$order]}$(short_count "$n")"
-            for base_n in 100000 1000000; do
-                if [ "$base_n" -ge "$n" ] || [ -z "${load_wall[$order:$base_n]:-}" ]; then
-                    continue
-                fi
-                limit=""
-                [ "$base_n" = 100000 ] && limit=1.1
-                at=$(awk -v b="${load_wall[$order:$base_n]}" -v n="$n" -v m="$base_n" \
-                    'BEGIN { printf "%.6f", b * n / m }')
-                ratio_row "$label" "load per memo" "${load_wall[$order:$n]}" - - \
-                    "$(short_count "$base_n") rate" "$at" \
-                    "$(awk -v w="${load_wall[$order:$n]}" -v a="$at" 'BEGIN { print w / a }')" "$limit"
-            done
+        for k in "${!smaller[@]}"; do
+            m=${smaller[$k]}
+            column=$((6 + k))
+            limit=""
+            [ "$m" = 100000 ] && limit=1.1
+            ratio_row "$label" "load per memo" "$(awk '{ print $3 }' "$data/floor-runs.out" | median)" - - \
+                "$(short_count "$m") rate" \
+                "$(awk -v c="$column" -v n="$n" -v m="$m" '{ print $c * n / m }' "$data/floor-runs.out" | median)" \
+                "$(awk -v c="$column" -v n="$n" -v m="$m" '{ print ($3 / n) / ($c / m) }' "$data/floor-runs.out" |
+                    median)" "$limit"
         done
     done
-fi
+done
 
 # Saving the largest book, each run back to back: cp and sync of the file
 # (the floor), the save in the process (memo_bench, which loads first, apart
-# from the time), and bmemo resave (a whole process, which loads the book
-# before it saves).
+# from the time; the median of three saves), and bmemo resave (a whole
+# process, which loads the book before it saves).
 if [[ " $sizes " == *" $big "* ]]; then
     book="$data/book-$big.txt"
     label=$(short_count "$big")
@@ -395,7 +398,7 @@ if [[ " $sizes " == *" $big "* ]]; then
         cp "$book" "$data/cp-sync.txt"
         sync "$data/cp-sync.txt"
         end=$EPOCHREALTIME
-        line=$(run_bench save "$book" "$data/saved.txt" --reps 1)
+        line=$(run_bench save "$book" "$data/saved.txt" --reps 3)
         mid=$EPOCHREALTIME
         LC_ALL=$collation "$bmemo" resave "$book" "$data/resaved.txt"
         awk -v s="$start" -v e="$end" -v m="$mid" -v r="$EPOCHREALTIME" -v l="$line" \

@@ -6,26 +6,37 @@
 // window is blocked); with a copy of the book in a temporary directory, the look at the
 // file on disk when the window is activated, a save beside the core's own
 // save of the same book, and a save that merges another program's changes.
-// Prints the figures.
+// Then the longest time the window's thread is blocked by an action that
+// works on the whole book: reading it (and LARGE), a search from the find
+// dialog that hits most memos, reading it again after another program
+// changed it, New, and quitting while a book is read and a search runs;
+// then, on books of very long lines it writes to a temporary directory, the
+// longest block of the window's thread per action. Prints the figures.
 //
-//   window_bench BOOK [SEARCH]
+//   window_bench [--large LARGE] [--many MANY] [--blocks] BOOK [SEARCH]
+//   window_bench --long-lines      (only the books of long lines)
 //
-// SEARCH (UTF-8) should have a few hundred hits; the default suits the
-// books of gen_memobook.
+// SEARCH (UTF-8) should have a few hundred hits, MANY most memos; the
+// defaults suit the books of gen_memobook. LARGE: a larger book (3,000,000
+// memos), read once more for its own row. --blocks: only the start and the
+// longest blocks.
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -168,19 +179,393 @@ double Timed(TBroltMemoAppForm& window, QAction* action, QListView* list) {
     return Ms(Clock::now() - t);
 }
 
+// ---- Very long lines ----
+
+// Runs the event loop for `ms`, so that what an action queued is handled
+// and the heartbeat sees it.
+void Settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+enum class Long { Headword, Line, Lines };
+
+// A memo book of ordinary memos and one whose headword or one content line
+// is `bytes` long, or whose content is `bytes` in lines of 50 bytes, written
+// as Shift-JIS; the long memo sorts first.
+bool WriteLongLineBook(const QString& path, Long what, std::size_t bytes) {
+    std::string book;
+    for (int i = 0; i < 500; ++i) {
+        book += cp932::EncodeUtf8("メモ" + std::to_string(1000 + i) + "\r\n内容の一行目\r\n" +
+                                  "二行目：検索語を含む\r\n\r\n");
+    }
+    const std::string unit = cp932::EncodeUtf8("とても長い行の繰り返し、検索語を含む。");
+    std::string text;
+    text.reserve(bytes + unit.size());
+    while (text.size() < bytes) {
+        text += what == Long::Lines && !text.empty() ? "0123456789\r\n" + unit : unit;
+    }
+    if (what == Long::Headword) {
+        book +=
+            cp932::EncodeUtf8("あ") + text + "\r\n" + cp932::EncodeUtf8("短い内容") + "\r\n\r\n";
+    } else {
+        book += cp932::EncodeUtf8("あ長い内容\r\n最初の行\r\n") + text + "\r\n" +
+                cp932::EncodeUtf8("最後の行") + "\r\n\r\n";
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(book.data(), static_cast<qint64>(book.size())) ==
+               static_cast<qint64>(book.size());
+}
+
+// What a user does with a memo of a very long line: each step's longest
+// block of the window's thread (wall and the thread's CPU time).
+bool MeasureLongLineBook(const QString& path, const char* label) {
+    std::printf("%s:\n", label);
+    Heartbeat beat;
+    // The longest block while `step` runs and the events it queued are
+    // handled; `limit` 0: a figure without a target.
+    auto measure = [&](const char* what, const std::function<void()>& step, double limit = 100) {
+        Settle(20);
+        beat.Reset();
+        step();
+        Settle(50);
+        const double wall = beat.Longest();
+        std::printf("  %-34s longest block %8.1f ms (CPU %7.1f ms)", what, wall, beat.LongestCpu());
+        if (limit > 0) {
+            std::printf("   (limit %.0f ms) %s", limit, wall <= limit ? "ok" : "SLOW");
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    };
+
+    TBroltMemoAppForm window;
+    window.resize(640, 480);
+    auto* list = window.findChild<QListView*>("treeEntryWord");
+    auto* content = window.Browser().ContentView();
+    auto action = [&](const char* name) { return window.findChild<QAction*>(name); };
+    // Runs the action; the modal dialog or message box it opens is shown,
+    // then answered by `answer`.
+    auto answered = [&](const char* name, std::function<void(QDialog*)> answer) {
+        return [&window, &action, name, answer] {
+            QTimer::singleShot(30, [answer] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    dialog->repaint();
+                    answer(dialog);
+                }
+            });
+            window.UpdateActions();
+            action(name)->trigger();
+        };
+    };
+    auto cancel = [](QDialog* dialog) { dialog->reject(); };
+
+    measure("open, list shown", [&] {
+        window.FormCreate({path.toStdString()});
+        window.show();
+        WaitForBook(window);
+        Paint(list);
+    });
+    if (window.Document().Data().Count() != 501) {
+        std::fprintf(stderr, "the long-line book was not read\n");
+        return false;
+    }
+    measure("select the long memo", [&] {
+        window.Browser().SelectRow(0);
+        window.repaint();
+    });
+    measure("select another and back", [&] {
+        window.Browser().SelectRow(1);
+        window.repaint();
+        window.Browser().SelectRow(0);
+        window.repaint();
+    });
+    measure("scroll the list", [&] {
+        QScrollBar* bar = list->verticalScrollBar();
+        for (int i = 0; i < 3; ++i) {
+            bar->setValue(bar->maximum());
+            Paint(list);
+            bar->setValue(0);
+            Paint(list);
+        }
+    });
+    measure("scroll the content", [&] {
+        QScrollBar* bar = content->verticalScrollBar();
+        for (int i = 0; i < 3; ++i) {
+            bar->setValue(bar->maximum());
+            content->viewport()->repaint();
+            bar->setValue(0);
+            content->viewport()->repaint();
+        }
+    });
+    measure("resize the window", [&] {
+        for (const QSize size : {QSize(900, 700), QSize(500, 400), QSize(640, 480)}) {
+            window.resize(size);
+            window.repaint();
+        }
+    });
+    measure("search its text (marks shown)", [&] {
+        window.Browser().Find(cp932::EncodeUtf8("検索語"));
+        window.repaint();
+    });
+    measure("about box (F1), closed", answered("AboutItem", cancel));
+    measure("edit dialog, cancelled", answered("actEditMemo", cancel));
+    // A new headword where one can be typed (a long one cannot: the dialog
+    // then only shows the memo).
+    measure("edit dialog, renamed, OK", answered("actEditMemo", [](QDialog* dialog) {
+                auto* edit = dialog->findChild<QLineEdit*>("edtEntryWord");
+                if (!edit->isReadOnly()) {
+                    edit->setText("あ改名");
+                }
+                dialog->accept();
+            }));
+    measure("undo", [&] {
+        window.UpdateActions();
+        action("actUndo")->trigger();
+        window.repaint();
+    });
+    window.Browser().SelectRow(0);
+    window.activateWindow();
+    list->setFocus();
+    window.UpdateActions();
+    if (!action("actCopy")->isEnabled()) {
+        std::fprintf(stderr, "nothing to copy\n");
+        return false;
+    }
+    // A long memo reaches the clipboard a moment later: the step waits for it.
+    double copied = 0;
+    measure("copy the memo (Ctrl+C in the list)", [&] {
+        bool changed = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            QGuiApplication::clipboard(), &QClipboard::dataChanged, [&changed] { changed = true; });
+        const Clock::time_point t = Clock::now();
+        action("actCopy")->trigger();
+        while (!changed) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        copied = Ms(Clock::now() - t);
+        QObject::disconnect(watch);
+    });
+    std::printf("    %-32s %8.1f ms\n", "(Ctrl+C to the clipboard holding it)", copied);
+    // Keys a long headword anew in the core: a figure.
+    measure(
+        "delete the long memo, undo",
+        [&] {
+            window.Browser().SelectRow(0);
+            window.UpdateActions();
+            action("actDelMemo")->trigger();
+            window.repaint();
+            window.UpdateActions();
+            action("actUndo")->trigger();
+            window.repaint();
+        },
+        0);
+    // Changed: the question to save is answered No.
+    measure("quit (Alt+X)", answered("ExitItem", [](QDialog* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    box->button(QMessageBox::No)->click();
+                }
+            }));
+    if (window.isVisible()) {
+        std::fprintf(stderr, "the window did not close\n");
+        return false;
+    }
+    return true;
+}
+
+// Books with a headword of 10 MB, a content line of 50 MB, and a content
+// of 950 kB in 19,000 lines (which the edit dialog still edits), made in a
+// temporary directory.
+bool MeasureLongLines() {
+    QTemporaryDir dir;
+    const QString headword = dir.path() + "/long-headword.txt";
+    const QString line = dir.path() + "/long-line.txt";
+    const QString lines = dir.path() + "/many-lines.txt";
+    if (!WriteLongLineBook(headword, Long::Headword, 10'000'000) ||
+        !WriteLongLineBook(line, Long::Line, 50'000'000) ||
+        !WriteLongLineBook(lines, Long::Lines, 950'000)) {
+        std::fprintf(stderr, "cannot write the long-line books\n");
+        return false;
+    }
+    return MeasureLongLineBook(headword, "a headword of 10 MB") &&
+           MeasureLongLineBook(line, "a content line of 50 MB") &&
+           MeasureLongLineBook(lines, "a content of 950 kB in 19,000 lines");
+}
+
+// The longest the window's thread goes without handling its events while
+// an action works on the whole book: reading `book` (and `large`), a search
+// from the find dialog for `many`, reading a copy of the book in `dir` again
+// after another program changed it, New, and quitting while a book is read
+// and a search runs. The window is closed at the end.
+int Blocks(TBroltMemoAppForm& window, const std::string& book, const std::string& large,
+           const char* many, const QString& dir) {
+    // From the action to its end shown, and a moment after (while what was
+    // let go of is freed): wall time, and the thread's own CPU time.
+    std::printf("longest block of the window's thread (wall time, the thread's CPU time):\n");
+    auto* list = window.findChild<QListView*>("treeEntryWord");
+    auto action = [&](const char* name) { return window.findChild<QAction*>(name); };
+    const QString shared = dir + "/blocks.txt";
+    if (!QFile::copy(QString::fromLocal8Bit(book.c_str()), shared)) {
+        std::fprintf(stderr, "cannot copy the book\n");
+        return 1;
+    }
+    std::mt19937 random(7);
+    Heartbeat beat;
+    const auto settle = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    const auto block = [&](const char* what, int reps, const std::function<void()>& prepare,
+                           const std::function<void()>& act) {
+        std::vector<double> wall, cpu;
+        for (int i = 0; i < reps; ++i) {
+            prepare();
+            settle(100);
+            beat.Reset();
+            act();
+            Paint(list);
+            settle(100);
+            wall.push_back(beat.Longest());
+            cpu.push_back(beat.LongestCpu());
+        }
+        Report((std::string("  ") + what).c_str(), Summary(wall), 50);
+        Report("    the same in the thread's CPU time", Summary(cpu), 50);
+    };
+    window.Browser().ClearSearch();
+    const auto open = [&](const std::string& path) {
+        window.Flow().Open(path);
+        WaitForBook(window);
+    };
+    block(
+        "open (the book read)", 3, [] {}, [&] { open(book); });
+    if (!large.empty()) {
+        block(
+            "open (LARGE read)", 3, [] {}, [&] { open(large); });
+        std::printf("    (LARGE: %d memos)\n", list->model()->rowCount());
+    }
+
+    // A search from the find dialog whose hits are most memos: OK to the
+    // marks shown.
+    open(shared.toStdString());
+    const QString manyText = QString::fromUtf8(many);
+    block(
+        "find from the dialog, most hit", 3, [&] { window.Browser().ClearSearch(); },
+        [&] {
+            window.UpdateActions();
+            ConfirmDialog(action("actFind"), list, [&](QDialog* dialog) {
+                dialog->findChild<QComboBox*>("cmbFindWord")->setEditText(manyText);
+            });
+            while (window.Browser().Searching()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        });
+    std::printf("    (hits of %s: %zu)\n", many, window.Browser().Hits().Count());
+    window.Browser().ClearSearch();
+
+    // Another program changes a memo: the window reads the book again (the
+    // look the watch or an activation makes), the selection kept.
+    int round = 0;
+    block(
+        "read again after a change on disk", 3,
+        [&] {
+            BroltMemoDoc other;
+            other.Open(shared.toStdString());
+            other.SubmitSetMemo(std::string(other.Data().HeadwordAt(other.Data().Count() / 2)),
+                                "changed " + std::to_string(++round) + "\n");
+            other.SaveOwnFile();
+            window.Browser().SelectRow(
+                std::uniform_int_distribution<int>(0, list->model()->rowCount() - 1)(random));
+        },
+        [&] {
+            bool reloaded = false;
+            QEventLoop loop;
+            const QMetaObject::Connection told =
+                QObject::connect(&window.Flow(), &DocumentFlow::Reloaded, &loop, [&] {
+                    reloaded = true;
+                    loop.quit();
+                });
+            window.Flow().LookAtDisk();
+            if (!reloaded) {
+                loop.exec();
+            }
+            QObject::disconnect(told);
+        });
+
+    // New, the book of a million memos let go of.
+    block(
+        "New", 3, [&] { open(shared.toStdString()); },
+        [&] { Timed(window, action("actNew"), list); });
+
+    // Quitting while a book is read and a typed search runs: the close and
+    // what follows it on the window's thread. (The process then ends
+    // without waiting for either: tests/bench/quit_bench.sh times that.)
+    open(shared.toStdString());
+    window.Flow().Open(large.empty() ? book : large);
+    auto* field = window.findChild<SearchField*>("edtSearch");
+    QInputMethodEvent typed;
+    typed.setCommitString("の");
+    QApplication::sendEvent(field, &typed);
+    while (field->SearchPending()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    beat.Reset();
+    window.close();
+    window.LeaveWork();
+    settle(100);
+    Report("  quit during a read and a search", {beat.Longest(), beat.Longest()}, 50);
+    Report("    the same in the thread's CPU time", {beat.LongestCpu(), beat.LongestCpu()}, 50);
+    if (window.isVisible() || window.Flow().Loading()) {
+        std::fprintf(stderr, "the window did not close\n");
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: window_bench BOOK [SEARCH]\n");
+    std::string large;
+    const char* many = "登録";
+    bool blocksOnly = false;
+    bool longLinesOnly = false;
+    std::vector<char*> args = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--large" && i + 1 < argc) {
+            large = argv[++i];
+        } else if (arg == "--many" && i + 1 < argc) {
+            many = argv[++i];
+        } else if (arg == "--blocks") {
+            blocksOnly = true;
+        } else if (arg == "--long-lines") {
+            longLinesOnly = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+    if (!longLinesOnly && argc != 2 && argc != 3) {
+        std::fprintf(stderr,
+                     "usage: window_bench [--large LARGE] [--many MANY] [--blocks] BOOK [SEARCH]\n"
+                     "       window_bench --long-lines\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
     QApplication app(argc, argv);
     SetUpApplication(app);
+    // The long-line books close their windows (Alt+X) and go on.
+    app.setQuitOnLastWindowClosed(false);
     QTemporaryDir settings;
     SetIniFilePath((settings.path() + "/bench.ini").toStdString());
+    if (longLinesOnly) {
+        return MeasureLongLines() ? 0 : 1;
+    }
 
     TBroltMemoAppForm window;
     window.FormCreate({std::string(argv[1])});
@@ -192,6 +577,9 @@ int main(int argc, char** argv) {
     const int rows = list->model()->rowCount();
     std::printf("memos: %d\n", rows);
     Report("start to list shown", {shown, shown}, 1500);
+    if (blocksOnly) {
+        return Blocks(window, argv[1], large, many, settings.path());
+    }
     if (rows < 2) {
         std::fprintf(stderr, "the book has too few memos\n");
         return 1;
@@ -281,14 +669,21 @@ int main(int argc, char** argv) {
     }
     Report("StepToFoundWord (F3, Shift+F3)", Summary(step), 20);
 
-    // With the search in force, adding runs it again over the whole book.
+    // With the search in force, adding runs it again over the whole book
+    // (on another thread): OK to the memo shown and the marks made again.
     std::vector<double> addSearching;
     for (int i = 0; i < 5; ++i) {
         window.UpdateActions();
-        addSearching.push_back(ConfirmDialog(action("actAddMemo"), list, [&](QDialog* dialog) {
+        const double added = ConfirmDialog(action("actAddMemo"), list, [&](QDialog* dialog) {
             dialog->findChild<QLineEdit*>("edtEntryWord")->setText(QString("検索中%1").arg(i));
             dialog->findChild<QPlainTextEdit*>("memoContent")->setPlainText(findText);
-        }));
+        });
+        const Clock::time_point t = Clock::now();
+        while (window.Browser().Searching()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        Paint(list);
+        addSearching.push_back(added + Ms(Clock::now() - t));
     }
     Report("add a memo, search in force", Summary(addSearching), 150);
 
@@ -511,5 +906,9 @@ int main(int argc, char** argv) {
     // (about 1.2 s for a million memos); the window then shows the list and
     // the search's marks again.
     Report("merged save, 100 + 100 changes", Summary(merged), 2000);
-    return 0;
+
+    if (Blocks(window, argv[1], large, many, settings.path()) != 0) {
+        return 1;
+    }
+    return MeasureLongLines() ? 0 : 1;
 }

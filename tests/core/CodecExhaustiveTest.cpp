@@ -45,6 +45,17 @@ TEST(CodecExhaustive, EveryShortSequenceDecodesAsIcuDoes) {
                 }
                 std::size_t invalid = 0;
                 const std::u16string got = cp932::ToUtf16(bytes, &invalid);
+                // The count without the decode takes a way of its own
+                // (bits, pairs first, ASCII runs): the decoder's count, also
+                // after and before ASCII and a Japanese character.
+                for (const std::string around : {"", "a", "\x82\xa0"}) {
+                    ASSERT_EQ(cp932::CountInvalid(around + bytes), invalid)
+                        << first << " " << second;
+                    std::size_t before = 0;
+                    cp932::ToUtf16(bytes + around, &before);
+                    ASSERT_EQ(cp932::CountInvalid(bytes + around), before)
+                        << first << " " << second;
+                }
                 if (!IcuDecodes(conv.get(), bytes, expected)) {
                     EXPECT_GT(invalid, 0u) << first << " " << second;
                     continue;

@@ -391,6 +391,37 @@ TEST_F(MemoDocTest, FailedOpenKeepsBookNameFlagAndHistory) {
     EXPECT_FALSE(again.GetModified());
 }
 
+// New and a book taken leave what they let go of (a million memos and
+// their history take a while to free) for the caller to free elsewhere,
+// and are then as without.
+TEST_F(MemoDocTest, TheBookLetGoOfIsLeftToTheCaller) {
+    OpenSample();
+    doc.SubmitSetMemo("banana", "yellow\n");
+    doc.SubmitSetMemo("cherry", "red\n");
+    doc.Undo();
+    BroltMemoDoc::LoadedBook previous;
+    doc.MakeNew(TextEncoding::Utf8, &previous);
+    EXPECT_EQ(doc.Data().Count(), 0u);
+    EXPECT_EQ(doc.Data().Encoding(), TextEncoding::Utf8);
+    EXPECT_TRUE(doc.FileName().empty());
+    EXPECT_TRUE(doc.TemplateHeadword().empty());
+    EXPECT_FALSE(doc.GetModified() || doc.CanUndo() || doc.CanRedo());
+    EXPECT_EQ(previous.data.Count(), 3u);  // apple, banana, kiwi
+    EXPECT_EQ(previous.data.TemplateHeadword(), "T");
+    EXPECT_TRUE(previous.history.CanUndo());
+    EXPECT_TRUE(previous.history.CanRedo());
+
+    // Adopt leaves the book and history it replaced in the book it takes.
+    doc.SubmitSetMemo("fig", "purple\n");
+    BroltMemoDoc::LoadedBook read;
+    BroltMemoDoc::Load(path, read);
+    doc.Adopt(path, read);
+    EXPECT_EQ(StateOf(doc).memos, (Memos{{"apple", "red\n"}, {"kiwi", "green\n"}}));
+    EXPECT_FALSE(doc.GetModified() || doc.CanUndo() || doc.CanRedo());
+    EXPECT_EQ(read.data.Count(), 1u);  // fig
+    EXPECT_TRUE(read.history.CanUndo());
+}
+
 TEST_F(MemoDocTest, SavingOverOwnFileThatDisappearedFailsWithMessage10) {
     OpenSample();
     const std::string backup = dir / "memo.bak";

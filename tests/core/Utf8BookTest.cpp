@@ -177,6 +177,37 @@ TEST(Utf8Search, AgreesWithAPlainFind) {
     EXPECT_EQ(FindOccurrences("ああ", "\x81\x82", TextEncoding::Utf8), std::vector<std::size_t>{});
 }
 
+// Where a long text is cut to show: the last boundary at or before a
+// position, in either encoding; a cut never splits a character.
+TEST(TextEncodingCut, FallsOnTheLastCharacterBoundary) {
+    struct Case {
+        TextEncoding encoding;
+        std::string text;
+        std::size_t pos;
+        std::size_t boundary;
+    };
+    const std::string sjis = cp932::EncodeUtf8("aあい");  // 61 82A0 82A2
+    const Case cases[] = {
+        {TextEncoding::Cp932, sjis, 0, 0},
+        {TextEncoding::Cp932, sjis, 1, 1},
+        {TextEncoding::Cp932, sjis, 2, 1},  // inside あ
+        {TextEncoding::Cp932, sjis, 3, 3},
+        {TextEncoding::Cp932, sjis, 4, 3},
+        {TextEncoding::Cp932, sjis, 9, 5},  // past the end: the end
+        // A run of bytes that may all lead: 88 9F 88 9F is 亜亜.
+        {TextEncoding::Cp932, "\x88\x9F\x88\x9F", 3, 2},
+        {TextEncoding::Utf8, "a🍓b", 1, 1},
+        {TextEncoding::Utf8, "a🍓b", 2, 1},
+        {TextEncoding::Utf8, "a🍓b", 4, 1},
+        {TextEncoding::Utf8, "a🍓b", 5, 5},
+        {TextEncoding::Utf8, "\x80\x80\x80\x80\x80", 4, 1},  // not UTF-8: no hang
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text_encoding::CharBoundaryAtOrBefore(c.encoding, c.text, c.pos), c.boundary)
+            << c.text << " at " << c.pos;
+    }
+}
+
 TEST(TextEncodingNames, ParseAndName) {
     TextEncoding e = TextEncoding::Cp932;
     for (const char* name : {"utf-8", "UTF8", "utf_8"}) {

@@ -51,7 +51,8 @@ class ExchangeTest : public MainWindowTest {
 TEST_F(ExchangeTest, PrintsAndWritesOnlyTheMemosChosen) {
     TBroltMemoAppForm& w = StartWith(kBook);
     EXPECT_EQ(Act("PrintItem")->shortcut(), QKeySequence("Ctrl+P"));
-    ASSERT_EQ(w.Browser().Find(Cp("果物")), 2);  // りんご, みかん
+    w.Browser().Find(Cp("果物"));
+    ASSERT_EQ(w.Browser().Hits().Count(), 2u);  // りんご, みかん
     Select("カレー");
     const struct {
         const char* item;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -387,6 +388,84 @@ TEST_F(EditMemoDlgTest, PastedLineBreaksNeverReachTheHeadword) {
     headword->setText("a\nb");
     ASSERT_TRUE(Submit(*dlg, headword->text(), "x"));
     EXPECT_EQ(dlg->GetEntryWord(), "a b");
+}
+
+// A memo too long to edit (a headword, a line or the whole past the bounds)
+// is only shown, as the window shows it; a memo within them is edited whole.
+TEST_F(EditMemoDlgTest, AMemoTooLongToEditIsOnlyShownAndKeptWhole) {
+    std::string manyLines;  // 25,000 lines: past the dialog's 20,000
+    for (int i = 0; i < 25'000; ++i) {
+        manyLines += "l\n";
+    }
+    struct Case {
+        const char* name;
+        std::string headword;
+        std::string content;
+        bool templateMode;
+    };
+    const Case cases[] = {
+        {"a long headword", std::string(5'000, 'h'), "short\n", false},
+        {"a long line", "line", std::string(20'000, 'c') + "\nend\n", false},
+        {"many lines", "lines", manyLines, false},
+        {"a long template", "", std::string(20'000, 't') + "\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.templateMode) {
+            doc.SubmitSetTemplate(Sjis("雛形"), c.content);
+        } else {
+            doc.SubmitSetMemo(c.headword, c.content);
+        }
+        auto dlg = Open(c.templateMode, c.headword);
+        EXPECT_TRUE(dlg->ViewOnly());
+        EXPECT_TRUE(Headword(*dlg)->isReadOnly());
+        EXPECT_TRUE(Content(*dlg)->isReadOnly());
+        EXPECT_FALSE(Ok(*dlg)->isEnabled());
+        EXPECT_FALSE(dlg->findChild<QLabel*>("lblTooLong")->isHidden());
+        // Cut and marked where it is long, never more than the window shows.
+        const QString shown = Headword(*dlg)->text() + "\n" + Content(*dlg)->toPlainText();
+        EXPECT_TRUE(shown.contains(u'…') || shown.contains("行省略）"));
+        EXPECT_LE(shown.size(), 4'097 + 200'000 + 20);
+        // OK (by Ctrl+Enter too) changes nothing; Esc asks nothing.
+        QTest::keyClick(Content(*dlg), Qt::Key_Return, Qt::ControlModifier);
+        dlg->accept();
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), QDialog::Rejected);
+        EXPECT_TRUE(seam.shown.empty());
+        EXPECT_EQ(c.templateMode ? doc.TemplateContent() : std::string(doc.Content(c.headword)),
+                  c.content);
+    }
+}
+
+TEST_F(EditMemoDlgTest, AddingFromATemplateTooLongStartsEmpty) {
+    doc.SubmitSetTemplate(Sjis("雛形"), std::string(20'000, 't') + "\n");
+    auto dlg = Open(false);
+    EXPECT_FALSE(dlg->ViewOnly());
+    EXPECT_EQ(Headword(*dlg)->text(), "");
+    EXPECT_EQ(Content(*dlg)->toPlainText(), "");
+    EXPECT_FALSE(dlg->findChild<QLabel*>("lblTooLong")->isHidden());
+    ASSERT_TRUE(Submit(*dlg, "新しい", "内容"));
+    EXPECT_EQ(dlg->GetEntryWord(), Sjis("新しい"));
+    EXPECT_EQ(dlg->GetContent(), Sjis("内容\n"));
+}
+
+TEST_F(EditMemoDlgTest, AMemoPastTheWindowsBoundsButWithinTheDialogsIsEditedWhole) {
+    // 8,000 lines of 40 bytes: the window shows 5,000 of them.
+    std::string content;
+    for (int i = 0; i < 8'000; ++i) {
+        content += std::string(37, 'a') + std::to_string(i % 10) + "\r\n";
+    }
+    content.back() = '\n';
+    content.erase(content.size() - 2, 1);
+    doc.SubmitSetMemo("big", content);
+    auto dlg = Open(false, "big");
+    EXPECT_FALSE(dlg->ViewOnly());
+    EXPECT_FALSE(Content(*dlg)->isReadOnly());
+    EXPECT_TRUE(dlg->findChild<QLabel*>("lblTooLong")->isHidden());
+    EXPECT_EQ(Content(*dlg)->toPlainText().size(), 8'000 * 39 - 1);
+    dlg->accept();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->GetContent(), content);
 }
 
 }  // namespace

@@ -114,7 +114,8 @@ TEST_F(MemoBrowserTest, DownHomeAndSpaceWithNothingSelectedSelectTheFirstMemo) {
 TEST_F(MemoBrowserTest, TheSearchMarksStepsAndTellsItsHits) {
     QSignalSpy hits(&browser, &MemoBrowser::HitsChanged);
     QSignalSpy replaced(&browser, &MemoBrowser::SearchReplaced);
-    EXPECT_EQ(browser.Find(Cp("流星")), 3);
+    browser.Find(Cp("流星"));
+    EXPECT_EQ(browser.Hits().Count(), 3u);
     EXPECT_EQ(Selected(), "a");
     ASSERT_FALSE(hits.isEmpty());
     EXPECT_EQ(hits.last().at(1).toInt(), 3);

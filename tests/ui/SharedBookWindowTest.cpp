@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
@@ -365,10 +366,14 @@ TEST_F(SharedBookWindowTest, AnUnmodifiedBookIsReloadedKeepingSelectionAndSearch
     });
     seam.Reset();
 
-    // Activation: the look comes at once, long before the watch settles.
+    // Activation: the look comes at once, long before the watch settles,
+    // and reads the book again on another thread.
+    QSignalSpy reloaded(&window->Flow(), &DocumentFlow::Reloaded);
     QEvent activation(QEvent::ActivationChange);
     QCoreApplication::sendEvent(window.get(), &activation);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(window->Flow().Loading() || !reloaded.isEmpty());
+    ASSERT_TRUE(reloaded.size() == 1 || reloaded.wait(5000));
 
     EXPECT_EQ(Headwords(), (std::vector<std::string>{"aardvark", "apple", "banana"}));
     EXPECT_EQ(Selected(), "banana");
@@ -427,6 +432,7 @@ TEST_F(SharedBookWindowTest, AReloadThatFailsKeepsTheBookAndTriesAgain) {
     fs::remove(Book());
     ASSERT_EQ(::mkfifo(Book().c_str(), 0644), 0);
     window->Flow().LookAtDisk();
+    ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(Headwords(), (std::vector<std::string>{"apple", "banana", "cherry"}));
     EXPECT_EQ(Selected(), "banana");
     EXPECT_TRUE(Shows("statusUnreadable"));
@@ -436,19 +442,25 @@ TEST_F(SharedBookWindowTest, AReloadThatFailsKeepsTheBookAndTriesAgain) {
     fs::remove(Book());
     WriteBook("book.txt", "banana\nsweet\n\n");
     window->Flow().LookAtDisk();
+    ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(Headwords(), std::vector<std::string>{"banana"});
     EXPECT_EQ(Selected(), "banana");
     EXPECT_FALSE(Shows("statusUnreadable"));
 }
 
-// A chmod while the book is open shows at the next look at the disk.
+// A chmod while the book is open shows at the next look at the disk, at
+// once (the book is then read again, its file's times changed).
 TEST_F(SharedBookWindowTest, ABookMadeReadOnlyWhileOpenSaysSoAtTheNextLook) {
     StartWith(kBook);
     EXPECT_FALSE(Shows("statusReadOnly"));
     ASSERT_EQ(::chmod(Book().c_str(), 0444), 0);
     window->Flow().LookAtDisk();
     EXPECT_TRUE(Shows("statusReadOnly"));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_TRUE(Shows("statusReadOnly"));
     ASSERT_EQ(::chmod(Book().c_str(), 0644), 0);
     window->Flow().LookAtDisk();
+    EXPECT_FALSE(Shows("statusReadOnly"));
+    ASSERT_TRUE(WaitForLoad());
     EXPECT_FALSE(Shows("statusReadOnly"));
 }

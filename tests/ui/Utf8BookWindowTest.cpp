@@ -44,7 +44,8 @@ TEST_F(Utf8BookWindowTest, AUtf8BookIsShownSearchedAndCopiedAsItsCharacters) {
     EXPECT_EQ(RowText(1), "𠮷野家");
 
     // The memo, its search marks (🍓 is two UTF-16 units) and the clipboard.
-    EXPECT_EQ(w.Browser().Find("🍓"), 1);
+    w.Browser().Find("🍓");
+    EXPECT_EQ(w.Browser().Hits().Count(), 1u);
     ASSERT_EQ(w.Browser().SelectedRow(), 0);
     EXPECT_EQ(Content()->toPlainText(), "甘い🍓\n丸い。\n");
     const QList<QTextEdit::ExtraSelection> marks = Content()->extraSelections();
@@ -65,7 +66,8 @@ TEST_F(Utf8BookWindowTest, AUtf8BookIsShownSearchedAndCopiedAsItsCharacters) {
 
     // The search in force goes on in a Shift-JIS book opened next, for the
     // same characters in its encoding.
-    EXPECT_EQ(w.Browser().Find("丸い"), 1);
+    w.Browser().Find("丸い");
+    EXPECT_EQ(w.Browser().Hits().Count(), 1u);
     ASSERT_TRUE(OpenBook(WriteBook("sjis.txt", "まる\n丸い。\n\nしかく\n四角い。\n\n")));
     EXPECT_EQ(Encoding(), TextEncoding::Cp932);
     EXPECT_EQ(EncodingPanel(), "Shift_JIS");
