@@ -650,9 +650,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) {
         window.Browser().SelectRow(-1);
         window.UpdateActions();
-        find.push_back(ConfirmDialog(action("actFind"), list, [&](QDialog* dialog) {
+        const double confirmed = ConfirmDialog(action("actFind"), list, [&](QDialog* dialog) {
             dialog->findChild<QComboBox*>("cmbFindWord")->setEditText(findText);
-        }));
+        });
+        // The search runs on another thread: on to its first hit shown.
+        const Clock::time_point t = Clock::now();
+        while (window.Browser().Searching()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        Paint(list);
+        find.push_back(confirmed + Ms(Clock::now() - t));
     }
     const std::size_t hits = window.Browser().Hits().Words().size();
     std::printf("hits of %s: %zu\n", findText.toUtf8().constData(), hits);
