@@ -12,6 +12,9 @@
 # it (printed as the screenshot's cost). Each run starts with a fresh
 # settings file (the designed placement). Prints the median of the runs and
 # checks the target: the list drawn within 1.0 s for the 1,000,000-memo book.
+# The floor comes first: a bare Qt window (tests/bench/bare_window.cpp)
+# shown, and the program on a book of ten memos shown and taken; the large
+# book's times are printed as ratios to the bare window's too.
 #
 #   bash tests/bench/start_bench.sh [--reps N] [BOOK]
 #
@@ -39,7 +42,7 @@ fi
 book=$(realpath "$book")
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target brolteck-memo >/dev/null
+cmake --build --preset release --target brolteck-memo bare_window >/dev/null
 
 source "$root/tests/e2e/common.sh"
 e2e_begin
@@ -69,8 +72,58 @@ list_min() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-echo "Start of the window on $name ($(stat -c %s "$book") bytes), $reps runs"
 echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# The floor: from the launch to a window of NAME (a regular expression)
+# visible, then to its title being TITLE (when given); "shown taken" seconds.
+window_times() {
+    local name="$1" want="$2" start pid wid shown taken deadline
+    shift 2
+    start=$EPOCHREALTIME
+    "$@" 2>"$work/run.log" &
+    pid=$!
+    deadline=$((SECONDS + 30))
+    until wid=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1) && [ -n "$wid" ]; do
+        kill -0 "$pid" 2>/dev/null || fail "$1 ended: $(cat "$work/run.log")"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no window of $1 within 30 s"
+        sleep 0.005
+    done
+    shown=$(since "$start")
+    taken=$shown
+    if [ -n "$want" ]; then
+        until [[ "$(xdotool getwindowname "$wid" 2>/dev/null)" == "$want" ]]; do
+            [ "$SECONDS" -lt "$deadline" ] || fail "the small book was not taken within 30 s"
+            sleep 0.005
+        done
+        taken=$(since "$start")
+    fi
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    echo "$shown $taken"
+}
+small="$work/small.txt"
+for ((i = 1; i <= 10; i++)); do printf 'memo%02d\r\nline one\r\nline two\r\n\r\n' "$i"; done >"$small"
+: >"$work/floor"
+for ((run = 1; run <= reps; run++)); do
+    bare=$(window_times '^bare window$' "" "$root/build/release/tests/bench/bare_window")
+    rm -f "$work/brolteck-memo.ini"
+    ours=$(LC_ALL=$collation window_times 'Brolteck/Memo$' "small.txt - Brolteck/Memo" \
+        "$work/brolteck-memo" "$small")
+    echo "${bare%% *} $ours" >>"$work/floor"
+done
+bare_s=$(awk '{ print $1 }' "$work/floor" | median)
+small_shown=$(awk '{ print $2 }' "$work/floor" | median)
+small_taken=$(awk '{ print $3 }' "$work/floor" | median)
+echo "Floor, medians of $reps runs (seconds from the launch):"
+printf '  %-34s %8s\n' "a bare Qt window shown" "$bare_s"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+printf '  %-34s %8s  %s the bare window\n' "ten memos: window shown" "$small_shown" \
+    "$(ratio "$small_shown" "$bare_s")"
+printf '  %-34s %8s  %s the bare window\n' "ten memos: book taken" "$small_taken" \
+    "$(ratio "$small_taken" "$bare_s")"
+echo
+
+echo "Start of the window on $name ($(stat -c %s "$book") bytes), $reps runs"
 printf '%-4s %8s %8s %8s %10s\n' run shown taken drawn screenshot
 : >"$work/times"
 for ((run = 1; run <= reps; run++)); do
@@ -113,6 +166,8 @@ shown=$(awk '{ print $1 }' "$work/times" | median)
 taken=$(awk '{ print $2 }' "$work/times" | median)
 drawn=$(awk '{ print $3 }' "$work/times" | median)
 printf '%-4s %8s %8s %8s\n' median "$shown" "$taken" "$drawn"
+printf '%-4s %8s %8s %8s  (to the bare window shown)\n' ratio "$(ratio "$shown" "$bare_s")" \
+    "$(ratio "$taken" "$bare_s")" "$(ratio "$drawn" "$bare_s")"
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "(the screen of the first run, list drawn: /tmp/start-bench-drawn.png)"
 if awk -v d="$drawn" -v l="$limit" 'BEGIN { exit !(d <= l) }'; then
