@@ -161,8 +161,7 @@ void TBroltMemoAppForm::EditMemoWithDialog(bool addNew) {
 void TBroltMemoAppForm::actDelMemoExecute() {
     const int row = browser->SelectedRow();
     try {
-        memoDoc.SubmitDeleteMemo(
-            std::string(memoDoc.Data().HeadwordAt(static_cast<std::size_t>(row))));
+        memoDoc.SubmitDeleteMemoAt(static_cast<std::size_t>(row));
     } catch (const std::exception& e) {
         ShowException(this, e);  // nothing was deleted
         return;

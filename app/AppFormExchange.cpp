@@ -298,7 +298,7 @@ void TBroltMemoAppForm::ImportItemClick() {
 
     // The memo being read stays selected; undo shows it again too.
     if (browser->SelectedRow() >= 0) {
-        memoDoc.SetHeadwordToSelect(std::string(
+        memoDoc.SetHeadwordToSelect(LargeString(
             memoDoc.Data().HeadwordAt(static_cast<std::size_t>(browser->SelectedRow()))));
     }
     book_exchange::ImportReport report;

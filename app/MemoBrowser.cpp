@@ -116,10 +116,12 @@ void MemoBrowser::ShowBook(bool newBook) {
     // A model reset drops every row and the selection; the view then asks
     // only for the rows it shows.
     model->Reload();
-    const std::string& wanted = document.HeadwordToSelect();
+    const std::string_view wanted = document.HeadwordToSelect();
     int select = -1;
     if (!wanted.empty()) {
-        const std::size_t at = document.Data().IndexOf(wanted);
+        const std::string_view key = document.KeyToSelect();
+        const std::size_t at =
+            key.empty() ? document.Data().IndexOf(wanted) : document.Data().IndexOfKey(key);
         // The same bytes, not merely a collation-equal headword.
         if (at != BroltMemoData::npos && document.Data().HeadwordAt(at) == wanted) {
             select = static_cast<int>(at);

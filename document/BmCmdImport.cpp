@@ -53,7 +53,7 @@ void BmCmdImport::Undo() {
 void BmCmdImport::NoteReplaced(MemoBaseNotes& notes) const {
     const TextEncoding encoding = document->Data().Encoding();
     for (const std::string& headword : headwords) {
-        notes.NoteMemo(headword, nullptr, encoding);
+        notes.NoteMemo(headword, std::nullopt, encoding);
     }
     if (templateSet) {
         notes.NoteTemplate({}, {});

@@ -19,7 +19,7 @@ void BmCmdSetMemo::SwapContent() {
 // Each run copies the selection before the store changes: nothing may fail
 // after the change, or the history would no longer match the book.
 void BmCmdSetMemo::Do() {
-    std::string select(headword);
+    LargeString select(headword);
     BmCommand::Do();
     if (isNew) {
         document->Data().SetMemo(headword, content);
@@ -30,12 +30,12 @@ void BmCmdSetMemo::Do() {
 }
 
 void BmCmdSetMemo::NoteReplaced(MemoBaseNotes& notes) const {
-    notes.NoteMemo(headword, isNew ? nullptr : &content,
+    notes.NoteMemo(headword, isNew ? std::nullopt : std::optional<std::string_view>(content),
                    document->Data().Encoding());  // swapped in by the run
 }
 
 void BmCmdSetMemo::Undo() {
-    std::string select(previousSelection);
+    LargeString select(previousSelection);
     // The store changes first: if it fails, the flag still says "modified".
     if (isNew) {
         document->Data().EraseMemo(headword);

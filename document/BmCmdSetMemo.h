@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "document/BmCommand.h"
+#include "support/LargeMemory.h"
 
 // Adds a memo, or replaces the content of an existing one.
 class BmCmdSetMemo : public BmCommand {
@@ -18,7 +19,7 @@ class BmCmdSetMemo : public BmCommand {
     void SwapContent();
 
     bool isNew;
-    std::string previousSelection;
+    LargeString previousSelection;
     std::string headword;
     std::string content;  // the content the next run puts in place
 };

@@ -113,6 +113,7 @@ void BroltMemoDoc::ResetState() {
     commands.Clear();
     modified = false;
     headwordToSelect.clear();
+    keyToSelect.clear();
 }
 
 std::string BroltMemoDoc::BackupName(const std::string& path) {
@@ -264,6 +265,10 @@ void BroltMemoDoc::SubmitSetMemo(std::string_view headword, std::string_view con
 
 void BroltMemoDoc::SubmitDeleteMemo(std::string_view headword) {
     SubmitCommand(std::make_unique<BmCmdDeleteMemo>(this, headword));
+}
+
+void BroltMemoDoc::SubmitDeleteMemoAt(std::size_t index) {
+    SubmitCommand(std::make_unique<BmCmdDeleteMemo>(this, index));
 }
 
 void BroltMemoDoc::SubmitSetTemplate(std::string_view headword, std::string_view content) {

@@ -13,7 +13,9 @@
 #include "memo/BookImport.h"
 #include "memo/BroltMemoData.h"
 #include "memo/MemoMerge.h"
+#include "support/Collation.h"
 #include "support/FileVersion.h"
+#include "support/LargeMemory.h"
 
 // A save over the book's own file found there a version in another encoding
 // than the book's, or the book was converted since it was read or last
@@ -172,11 +174,19 @@ class BroltMemoDoc {
     // its history, also one that failed halfway (what may be done next
     // follows them: a window's enabled commands). One listener; empty for none.
     void SetChangeListener(std::function<void()> listener) { changed = std::move(listener); }
-    const std::string& HeadwordToSelect() const { return headwordToSelect; }
-    // Takes a ready string and cannot fail, so that a command can change the
+    std::string_view HeadwordToSelect() const { return headwordToSelect; }
+    // Its collation key where the command that set it knew it, else empty:
+    // a headword of megabytes is then not keyed again to find it.
+    std::string_view KeyToSelect() const {
+        return keyToSelectUnder == CollationChanges() ? std::string_view(keyToSelect)
+                                                      : std::string_view();
+    }
+    // Takes ready strings and cannot fail, so that a command can change the
     // store and then set the selection without a failure in between.
-    void SetHeadwordToSelect(std::string headword) noexcept {
+    void SetHeadwordToSelect(LargeString headword, LargeString key = {}) noexcept {
         headwordToSelect = std::move(headword);
+        keyToSelect = std::move(key);
+        keyToSelectUnder = CollationChanges();
     }
     BroltMemoData& Data() { return data; }
     const BroltMemoData& Data() const { return data; }
@@ -188,6 +198,8 @@ class BroltMemoDoc {
 
     void SubmitSetMemo(std::string_view headword, std::string_view content);
     void SubmitDeleteMemo(std::string_view headword);
+    // Deletes the memo at `index` of the store (its key taken from there).
+    void SubmitDeleteMemoAt(std::size_t index);
     void SubmitSetTemplate(std::string_view headword, std::string_view content);
     // Converts the book to `to` as an undoable change (BmCmdConvert); raises
     // book_unconvertible, changing nothing, when a text cannot be held.
@@ -224,7 +236,9 @@ class BroltMemoDoc {
     bool readOnly = false;
     bool modified = false;
     CCommandProcessor commands;
-    std::string headwordToSelect;
+    LargeString headwordToSelect;  // on huge pages, as a headword may run to megabytes
+    LargeString keyToSelect;
+    unsigned keyToSelectUnder = 0;
     FileVersion diskVersion;
     // What was replaced before a copy was saved under another name, which
     // cleared the history while the book's own file stayed as it was.

@@ -42,7 +42,9 @@ BroltMemoData::Record* BroltMemoData::Record::Fill(void* block, std::string_view
 
 BroltMemoData::Record* BroltMemoData::Record::Make(std::string_view key, std::string_view headword,
                                                    std::string_view content) {
-    return Fill(::operator new(Size(key, headword, content)), key, headword, content);
+    // A memo of megabytes on huge pages: filled page by page it would fault
+    // some ten thousand times (a fifth of a second on a virtual machine).
+    return Fill(large_memory::Allocate(Size(key, headword, content)), key, headword, content);
 }
 
 BroltMemoData::Record* BroltMemoData::Record::Make(RecordArena& arena, std::string_view key,
@@ -56,8 +58,10 @@ BroltMemoData::Record* BroltMemoData::Record::Make(RecordArena& arena, std::stri
 
 void BroltMemoData::Record::Destroy(Record* r) noexcept {
     if (r && !r->inArena) {
+        const std::size_t size =
+            sizeof(Record) + r->keyLength + r->headwordLength + r->contentLength;
         r->~Record();
-        ::operator delete(r);
+        large_memory::Free(r, size);
     }
 }
 
@@ -209,7 +213,11 @@ std::string_view BroltMemoData::ContentAt(std::size_t i) const {
 }
 
 void BroltMemoData::SetMemo(std::string_view headword, std::string_view content) {
-    std::string key = CollationKey(headword, encoding);
+    SetMemoWithKey(CollationKey(headword, encoding), headword, content);
+}
+
+void BroltMemoData::SetMemoWithKey(std::string_view key, std::string_view headword,
+                                   std::string_view content) {
     std::size_t i = LowerBound(key);
     if (i < memos.size() && memos[i]->Key() == key) {
         PrepareRetire(1, false);
@@ -226,7 +234,11 @@ void BroltMemoData::SetMemo(std::string_view headword, std::string_view content)
 }
 
 std::size_t BroltMemoData::EraseMemo(std::string_view headword) {
-    std::size_t i = IndexOf(headword);
+    return EraseMemoWithKey(CollationKey(headword, encoding));
+}
+
+std::size_t BroltMemoData::EraseMemoWithKey(std::string_view key) {
+    std::size_t i = IndexOfKey(key);
     if (i == npos) {
         return 0;
     }

@@ -71,6 +71,11 @@ class BroltMemoData {
     // stored) or inserts a new memo at its collation place.
     void SetMemo(std::string_view headword, std::string_view content);
     std::size_t EraseMemo(std::string_view headword);
+    // The same with the headword's collation key given (KeyAt, or its
+    // CollationKey in the store's encoding under the collation in force):
+    // a headword of megabytes is not keyed again.
+    void SetMemoWithKey(std::string_view key, std::string_view headword, std::string_view content);
+    std::size_t EraseMemoWithKey(std::string_view key);
 
     // The encoding of every text of the store (and of texts passed to it),
     // and whether its file begins with UTF-8's byte-order mark. A store

@@ -19,7 +19,7 @@ std::string TemplateName(TextEncoding encoding) {
 
 }  // namespace
 
-void MemoBaseNotes::NoteMemo(std::string_view headword, const std::string* content,
+void MemoBaseNotes::NoteMemo(std::string_view headword, std::optional<std::string_view> content,
                              TextEncoding encoding) {
     memos.push_back({CollationKey(headword, encoding), std::string(headword),
                      content ? std::optional<std::string>(*content) : std::nullopt});

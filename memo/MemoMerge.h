@@ -69,7 +69,7 @@ class MemoBaseNotes {
   public:
     // The memo `headword` held `content` before (none: it did not exist).
     // `headword` is in `encoding`, the book's.
-    void NoteMemo(std::string_view headword, const std::string* content,
+    void NoteMemo(std::string_view headword, std::optional<std::string_view> content,
                   TextEncoding encoding = TextEncoding::Cp932);
     void NoteTemplate(std::string_view headword, std::string_view content);
     // Adds the notes of an earlier span of changes ahead of these.

@@ -53,6 +53,10 @@ bool NumericOrdering() {
     return numericOrdering.load();
 }
 
+unsigned CollationChanges() noexcept {
+    return orderingChanges.load();
+}
+
 std::string CollationLocaleName() {
     const char* value = nullptr;
     for (const char* name : {"LC_ALL", "LC_COLLATE", "LANG"}) {

@@ -22,6 +22,9 @@ std::string CollationLocaleName();
 // they sort as equals up to the last level, which tells them apart).
 void SetNumericOrdering(bool on);
 bool NumericOrdering();
+// Changes with every change of the collation in force (SetNumericOrdering):
+// a key kept from before is made again.
+unsigned CollationChanges() noexcept;
 
 // The collation sort key of a text in `encoding`. Two texts are the same
 // headword exactly when their keys are equal; keys compare as bytes, and a

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <new>
+#include <string>
 
 namespace large_memory {
 
@@ -44,3 +45,8 @@ struct LargeAllocator {
         return true;
     }
 };
+
+// A text that may run to megabytes (a memo kept for undo): on huge pages
+// from large_memory::kFrom on, so that copying it in does not fault page by
+// page.
+using LargeString = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;

@@ -348,19 +348,25 @@ bool MeasureLongLineBook(const QString& path, const char* label) {
         QObject::disconnect(watch);
     });
     std::printf("    %-32s %8.1f ms\n", "(Ctrl+C to the clipboard holding it)", copied);
-    // Keys a long headword anew in the core: a figure.
-    measure(
-        "delete the long memo, undo",
-        [&] {
-            window.Browser().SelectRow(0);
-            window.UpdateActions();
-            action("actDelMemo")->trigger();
-            window.repaint();
-            window.UpdateActions();
-            action("actUndo")->trigger();
-            window.repaint();
-        },
-        0);
+    measure("delete the long memo", [&] {
+        window.Browser().SelectRow(0);
+        window.UpdateActions();
+        action("actDelMemo")->trigger();
+        window.repaint();
+    });
+    measure("undo the deletion", [&] {
+        window.UpdateActions();
+        action("actUndo")->trigger();
+        window.repaint();
+    });
+    measure("redo it, undo again", [&] {
+        window.UpdateActions();
+        action("actRedo")->trigger();
+        window.repaint();
+        window.UpdateActions();
+        action("actUndo")->trigger();
+        window.repaint();
+    });
     // Changed: the question to save is answered No.
     measure("quit (Alt+X)", answered("ExitItem", [](QDialog* dialog) {
                 if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
@@ -591,7 +597,7 @@ int main(int argc, char** argv) {
     std::vector<double> refresh;
     for (int i = 0; i < 10; ++i) {
         // Each rebuild selects a memo, as after adding or editing one.
-        window.Document().SetHeadwordToSelect(std::string(
+        window.Document().SetHeadwordToSelect(LargeString(
             window.Document().Data().HeadwordAt(static_cast<std::size_t>(anyRow(random)))));
         const Clock::time_point t = Clock::now();
         window.Browser().ShowBook(false);

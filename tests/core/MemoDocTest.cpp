@@ -11,6 +11,7 @@
 #include "AllocFailure.h"
 #include "DocState.h"
 #include "TestSupport.h"
+#include "support/Collation.h"
 #include "support/Message.h"
 
 namespace {
@@ -106,6 +107,32 @@ TEST_F(MemoDocTest, DeletionUndoRestoresContentOfItsTime) {
     EXPECT_EQ(doc.Content("apple"), "two\n");
     doc.Undo();
     EXPECT_EQ(doc.Content("apple"), "one\n");
+}
+
+// A deletion keeps the key it found the memo by; after a change of the
+// collation, undo and redo must key the headword again, or the memo would
+// go back out of order and the redo would find nothing to delete.
+TEST_F(MemoDocTest, DeletionUndoneAndRedoneAfterTheOrderChanged) {
+    struct Restore {
+        ~Restore() { SetNumericOrdering(false); }
+    } restore;
+    WriteBytes(path, "v10\r\nten\r\n\r\nv2\r\ntwo\r\n\r\nv3\r\nthree\r\n\r\n");
+    doc.Open(path);
+    doc.SubmitDeleteMemoAt(doc.Data().IndexOf("v2"));
+    SetNumericOrdering(true);
+    doc.Data().Rekey();
+    doc.Undo();
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < doc.Data().Count(); ++i) {
+        order.emplace_back(doc.Data().HeadwordAt(i));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"v2", "v3", "v10"}));
+    EXPECT_EQ(doc.Content("v2"), "two\n");
+    EXPECT_EQ(doc.HeadwordToSelect(), "v2");
+    EXPECT_EQ(doc.KeyToSelect(), CollationKey("v2"));
+    doc.Redo();
+    EXPECT_FALSE(doc.Exists("v2"));
+    EXPECT_EQ(doc.Data().Count(), 2u);
 }
 
 TEST_F(MemoDocTest, HeadwordToSelectAfterEachCommandUndoAndRedo) {

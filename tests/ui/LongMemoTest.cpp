@@ -217,6 +217,17 @@ TEST_F(LongMemoTest, ShowsWhatAScreenCanShowMarkedAndKeepsTheMemoWhole) {
     EXPECT_TRUE(viewOnly);
     EXPECT_FALSE(window->Document().GetModified());
 
+    // Deleted and brought back by undo, found by the key it was deleted
+    // with: selected again, whole.
+    Select("あ" + longHeadword);
+    Run("actDelMemo");
+    EXPECT_EQ(RowOf("あ" + longHeadword), -1);
+    Run("actUndo");
+    EXPECT_EQ(Selected(), "あ" + longHeadword);
+    List()->setFocus();
+    Run("actCopy");
+    EXPECT_EQ(Clipboard(), wholeMemo);
+
     // Saved after a change undone by another, the file is what it was,
     // byte for byte.
     Select("普通");
