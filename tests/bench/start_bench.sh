@@ -74,8 +74,28 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] :
 
 echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The floor: from the launch to a window of NAME (a regular expression)
-# visible, then to its title being TITLE (when given); "shown taken" seconds.
+# The id of the first visible window of NAME (a regular expression), once
+# there is one; fails when process PID ends or at DEADLINE ($SECONDS).
+await_window() {
+    local name="$1" pid="$2" deadline="$3" wid
+    until wid=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1) && [ -n "$wid" ]; do
+        kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/run.log")"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no window of $name within 30 s"
+        sleep 0.005
+    done
+    echo "$wid"
+}
+# Returns once window WID has the title TITLE; fails at DEADLINE.
+await_title() {
+    local wid="$1" title="$2" deadline="$3"
+    until [[ "$(xdotool getwindowname "$wid" 2>/dev/null)" == "$title" ]]; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "no title \"$title\" within 30 s"
+        sleep 0.005
+    done
+}
+
+# The floor: from the launch to a window of NAME visible, then to its title
+# being TITLE (when given); prints "shown taken" in seconds.
 window_times() {
     local name="$1" want="$2" start pid wid shown taken deadline
     shift 2
@@ -83,18 +103,11 @@ window_times() {
     "$@" 2>"$work/run.log" &
     pid=$!
     deadline=$((SECONDS + 30))
-    until wid=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1) && [ -n "$wid" ]; do
-        kill -0 "$pid" 2>/dev/null || fail "$1 ended: $(cat "$work/run.log")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "no window of $1 within 30 s"
-        sleep 0.005
-    done
+    wid=$(await_window "$name" "$pid" "$deadline")
     shown=$(since "$start")
     taken=$shown
     if [ -n "$want" ]; then
-        until [[ "$(xdotool getwindowname "$wid" 2>/dev/null)" == "$want" ]]; do
-            [ "$SECONDS" -lt "$deadline" ] || fail "the small book was not taken within 30 s"
-            sleep 0.005
-        done
+        await_title "$wid" "$want" "$deadline"
         taken=$(since "$start")
     fi
     kill "$pid"
@@ -132,16 +145,9 @@ for ((run = 1; run <= reps; run++)); do
     LC_ALL=$collation "$work/brolteck-memo" "$book" 2>"$work/run.log" &
     pid=$!
     deadline=$((SECONDS + 30))
-    until wid=$(xdotool search --onlyvisible --name 'Brolteck/Memo$' 2>/dev/null | head -n1) && [ -n "$wid" ]; do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/run.log")"
-        [ "$SECONDS" -lt "$deadline" ] || fail "no window within 30 s"
-        sleep 0.01
-    done
+    wid=$(await_window 'Brolteck/Memo$' "$pid" "$deadline")
     shown=$(since "$start")
-    until [[ "$(xdotool getwindowname "$wid" 2>/dev/null)" == "$title" ]]; do
-        [ "$SECONDS" -lt "$deadline" ] || fail "the book was not taken within 30 s"
-        sleep 0.005
-    done
+    await_title "$wid" "$title" "$deadline"
     taken=$(since "$start")
     while :; do
         before=$EPOCHREALTIME
