@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "memo/LooseSearch.h"
 #include "memo/LooseUtf8Search.h"
@@ -15,6 +16,7 @@
 #include "memo/MemoSnapshot.h"
 #include "memo/RomajiSearch.h"
 #include "support/Collation.h"
+#include "support/Cp932.h"
 #include "support/GrowVector.h"
 
 std::size_t BroltMemoData::Record::Size(std::string_view key, std::string_view headword,
@@ -28,7 +30,8 @@ std::size_t BroltMemoData::Record::Size(std::string_view key, std::string_view h
 
 BroltMemoData::Record* BroltMemoData::Record::Fill(void* block, std::string_view key,
                                                    std::string_view headword,
-                                                   std::string_view content) noexcept {
+                                                   std::string_view content,
+                                                   int oneByteKana) noexcept {
     auto* r = new (block) Record;
     r->keyLength = static_cast<std::uint32_t>(key.size());
     r->headwordLength = static_cast<std::uint32_t>(headword.size());
@@ -37,6 +40,9 @@ BroltMemoData::Record* BroltMemoData::Record::Fill(void* block, std::string_view
     std::memcpy(out, key.data(), key.size());
     std::memcpy(out + key.size(), headword.data(), headword.size());
     std::memcpy(out + key.size() + headword.size(), content.data(), content.size());
+    r->oneByteKana = oneByteKana >= 0
+                         ? oneByteKana != 0
+                         : cp932::HasOneByteKana(headword) || cp932::HasOneByteKana(content);
     return r;
 }
 
@@ -52,6 +58,15 @@ BroltMemoData::Record* BroltMemoData::Record::Make(RecordArena& arena, std::stri
                                                    std::string_view content) {
     Record* r =
         Fill(arena.Allocate(Size(key, headword, content), alignof(Record)), key, headword, content);
+    r->inArena = true;
+    return r;
+}
+
+BroltMemoData::Record* BroltMemoData::Record::Make(RecordArena& arena, std::string_view key,
+                                                   std::string_view headword,
+                                                   std::string_view content, bool oneByteKana) {
+    Record* r = Fill(arena.Allocate(Size(key, headword, content), alignof(Record)), key, headword,
+                     content, oneByteKana ? 1 : 0);
     r->inArena = true;
     return r;
 }
@@ -341,7 +356,7 @@ void BroltMemoData::Rekey() {
     for (const Record* r : memos) {
         key.clear();
         AppendCollationKey(r->Headword(), key, encoding);
-        fresh.push_back(Record::Make(room, key, r->Headword(), r->Content()));
+        fresh.push_back(Record::Make(room, key, r->Headword(), r->Content(), r->HasOneByteKana()));
     }
     // Keys stay at identical strength: no two memos become one.
     std::sort(fresh.begin(), fresh.end(),
@@ -378,7 +393,14 @@ bool FindRecordsBy(const BroltMemoData::RecordVector& memos, const Searcher& sea
             memos[i + Record::kPrefetchAhead]->Prefetch();
         }
         const Record* r = memos[i];
-        if (searcher.FoundInEither(r->HeadwordAndContent(), r->HeadwordLength())) {
+        bool found;
+        if constexpr (std::is_same_v<Searcher, LooseSearcher>) {
+            found = searcher.FoundInEither(r->HeadwordAndContent(), r->HeadwordLength(),
+                                           r->HasOneByteKana());
+        } else {
+            found = searcher.FoundInEither(r->HeadwordAndContent(), r->HeadwordLength());
+        }
+        if (found) {
             positions.push_back(i);
         }
     }

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "memo/SearchScan.h"
+#include "support/Cp932.h"
 
 using loose_fold::Code;
 using search_scan::npos;
@@ -120,8 +121,18 @@ class LooseMatcher {
     const LooseSearcher& s;
 };
 
-LooseSearcher::LooseSearcher(std::string_view searched)
+LooseSearcher::LooseSearcher(std::string_view searched) : LooseSearcher(searched, false) {}
+
+LooseSearcher::~LooseSearcher() = default;
+
+LooseSearcher::LooseSearcher(std::string_view searched, bool withoutOneByte)
     : text(searched), table(loose_fold::Get()), folded(loose_fold::FoldText(searched)) {
+    // Whether a form begins with a one-byte character beyond ASCII (ｶ, ﾉ).
+    auto oneByteKana = [](Code form) {
+        const auto first = static_cast<unsigned char>(form < 0x100 ? form : form >> 8);
+        return first >= 0x80 && !cp932::IsLeadByte(first);
+    };
+    bool dropsForms = false;
     for (std::size_t i = 0; i < folded.size(); ++i) {
         const std::vector<Code> forms = table.FormsOf(folded[i]);
         bool single = false;
@@ -133,6 +144,12 @@ LooseSearcher::LooseSearcher(std::string_view searched)
             }
             if (i != 0) {
                 continue;
+            }
+            if (oneByteKana(form)) {
+                dropsForms = true;
+                if (withoutOneByte) {
+                    continue;
+                }
             }
             const auto lead = static_cast<unsigned char>(form >> 8);
             if (form < 0x100) {
@@ -168,6 +185,7 @@ LooseSearcher::LooseSearcher(std::string_view searched)
         return singles.size() == s && pairFirst.size() == p && rareFirst.size() == r;
     };
     shape = is(0, 1, 0)             ? Shape::Pair
+            : is(0, 2, 0)           ? Shape::TwoPairs
             : is(0, 3, 0)           ? Shape::ThreePairs
             : is(1, 1, 0)           ? Shape::OneOne
             : is(1, 2, 0)           ? Shape::OneTwo
@@ -176,6 +194,9 @@ LooseSearcher::LooseSearcher(std::string_view searched)
             : letter && is(2, 2, 3) ? Shape::LetterRare
                                     : Shape::Any;
     scratch.assign(search_scan::ScratchSize(LooseMatcher<kAny, kAny, kAny>(*this)), '\0');
+    if (dropsForms && !withoutOneByte) {
+        withoutOneByteKana.reset(new LooseSearcher(searched, true));
+    }
 }
 
 MatchSpan LooseSearcher::Next(std::string_view hay, std::size_t from, std::size_t known,
@@ -188,6 +209,8 @@ MatchSpan LooseSearcher::Next(std::string_view hay, std::size_t from, std::size_
     switch (shape) {
         case Shape::Pair:
             return scan.template operator()<0, 1, 0>();
+        case Shape::TwoPairs:
+            return scan.template operator()<0, 2, 0>();
         case Shape::ThreePairs:
             return scan.template operator()<0, 3, 0>();
         case Shape::OneOne:
@@ -212,6 +235,14 @@ bool LooseSearcher::FoundIn(std::string_view hay) const {
 
 bool LooseSearcher::FoundInEither(std::string_view joined, std::size_t split) const {
     return folded.empty() || Next(joined, 0, 0, split).offset != npos;
+}
+
+bool LooseSearcher::FoundInEither(std::string_view joined, std::size_t split,
+                                  bool oneByteKana) const {
+    if (!oneByteKana && withoutOneByteKana) {
+        return withoutOneByteKana->FoundInEither(joined, split);
+    }
+    return FoundInEither(joined, split);
 }
 
 void LooseSearcher::Occurrences(std::string_view hay, std::vector<MatchSpan>& spans) const {

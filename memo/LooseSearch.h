@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,19 +28,28 @@
 class LooseSearcher {
   public:
     explicit LooseSearcher(std::string_view text);
+    ~LooseSearcher();
 
     const std::string& Text() const { return text; }
 
     // As MemoSearcher's: an empty text occurs in every text.
     bool FoundIn(std::string_view hay) const;
     bool FoundInEither(std::string_view joined, std::size_t split) const;
+    // The same for texts known to hold no one-byte character beyond ASCII
+    // where a character begins (cp932::HasOneByteKana is false for both):
+    // the forms of the first character that begin with such a byte (ﾉ, the
+    // trail byte of に) are not looked for, which spares a check at most
+    // trail bytes of Japanese text.
+    bool FoundInEither(std::string_view joined, std::size_t split, bool oneByteKana) const;
     // Appends the occurrences in `hay` as bytes of `hay`, left to right, each
     // one beginning where the one before it ends or later. Nothing for an
     // empty text.
     void Occurrences(std::string_view hay, std::vector<MatchSpan>& spans) const;
 
     // The work done so far, in bytes looked at (as MemoSearcher's).
-    std::size_t Steps() const { return steps; }
+    std::size_t Steps() const {
+        return steps + (withoutOneByteKana ? withoutOneByteKana->Steps() : 0);
+    }
 
   private:
     template <std::size_t Singles, std::size_t Pairs, std::size_t Rare, bool Letter>
@@ -47,6 +57,9 @@ class LooseSearcher {
 
     MatchSpan Next(std::string_view hay, std::size_t from, std::size_t known,
                    std::size_t split) const;
+    // Without the forms of the first character that begin with a one-byte
+    // character beyond ASCII.
+    LooseSearcher(std::string_view text, bool withoutOneByteKana);
 
     std::string text;
     const loose_fold::Table& table;
@@ -62,7 +75,17 @@ class LooseSearcher {
     bool letter = false;  // two cases and one lead byte: fewer compares
     // Which unrolled scan the counts of forms take, chosen once: Next runs
     // for every memo.
-    enum class Shape { Any, Pair, ThreePairs, OneOne, OneTwo, OneOneRare, Letter, LetterRare };
+    enum class Shape {
+        Any,
+        Pair,
+        TwoPairs,
+        ThreePairs,
+        OneOne,
+        OneTwo,
+        OneOneRare,
+        Letter,
+        LetterRare
+    };
     Shape shape = Shape::Any;
     // The first bytes of the second folded character's forms (none when
     // the text has one character).
@@ -70,5 +93,8 @@ class LooseSearcher {
     bool hasSecond = false;
     std::size_t least = 0;        // the fewest bytes an occurrence takes
     mutable std::string scratch;  // a copy of the end of a short text
+    // The searcher for texts without one-byte kana, where it looks for fewer
+    // forms; none when it would look for the same.
+    std::unique_ptr<LooseSearcher> withoutOneByteKana;
     mutable std::size_t steps = 0;
 };

@@ -34,6 +34,7 @@
 #include "memo/MemoRecord.h"
 #include "memo/RecordSort.h"
 #include "support/Collation.h"
+#include "support/Cp932.h"
 #include "support/FileDescriptor.h"
 #include "support/FileError.h"
 #include "support/GrowVector.h"
@@ -174,13 +175,23 @@ class StretchReader {
         const std::size_t invalid = keys_ ? keys_->Append(headword, key_, encoding_)
                                           : AppendCollationKey(headword, key_, encoding_);
         stats.nulBytes += text_.nulBytes;
-        stats.invalidBytes += invalid + text_encoding::CountInvalid(encoding_, content);
-        Add(headword, content);
+        // Whether the memo holds half-width kana, found as its bytes are
+        // checked; a UTF-8 book's may hold anything (no search asks).
+        bool oneByteKana = true;
+        std::size_t contentInvalid = 0;
+        if (encoding_ == TextEncoding::Cp932) {
+            contentInvalid = cp932::CountInvalid(content, oneByteKana);
+            oneByteKana = oneByteKana || cp932::HasOneByteKana(headword);
+        } else {
+            contentInvalid = text_encoding::CountInvalid(encoding_, content);
+        }
+        stats.invalidBytes += invalid + contentInvalid;
+        Add(headword, content, oneByteKana);
     }
 
     // Makes the record of a memo whose collation key is in key_, or joins a
     // duplicate right behind its first record to it at once.
-    void Add(std::string_view headword, std::string_view content) {
+    void Add(std::string_view headword, std::string_view content, int oneByteKana = -1) {
         using Record = BroltMemoData::Record;
         if (!records.items.empty()) {
             const Record* last = records.items.back();
@@ -201,7 +212,10 @@ class StretchReader {
             }
         }
         reserve_one_more(records.items);
-        records.items.push_back(Record::Make(records.arena, key_, headword, content));
+        records.items.push_back(
+            oneByteKana < 0
+                ? Record::Make(records.arena, key_, headword, content)
+                : Record::Make(records.arena, key_, headword, content, oneByteKana != 0));
     }
 
     // The last record takes the content of the duplicates behind it.

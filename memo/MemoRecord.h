@@ -19,6 +19,10 @@ class BroltMemoData::Record {
     // to free with the rest.
     static Record* Make(RecordArena& arena, std::string_view key, std::string_view headword,
                         std::string_view content);
+    // The same where it is known whether the texts hold one-byte kana
+    // (HasOneByteKana): a load finds it as it checks the bytes.
+    static Record* Make(RecordArena& arena, std::string_view key, std::string_view headword,
+                        std::string_view content, bool oneByteKana);
     static void Destroy(Record* r) noexcept;
 
     std::string_view Key() const { return {Bytes(), keyLength}; }
@@ -31,6 +35,10 @@ class BroltMemoData::Record {
         return {Bytes() + keyLength, headwordLength + contentLength};
     }
     std::size_t HeadwordLength() const { return headwordLength; }
+    // Whether its headword or content, read as CP932, holds a one-byte
+    // character beyond ASCII (cp932::HasOneByteKana): a loose search passes
+    // over the forms of its first character that are such bytes elsewhere.
+    bool HasOneByteKana() const { return oneByteKana; }
 
     // Starts fetching the first cache lines of the record. Walks over the
     // whole store call it a few records ahead: after an unsorted file was
@@ -50,13 +58,15 @@ class BroltMemoData::Record {
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
     static std::size_t Size(std::string_view key, std::string_view headword,
                             std::string_view content);
+    // `oneByteKana`: HasOneByteKana's answer, or -1 to work it out here.
     static Record* Fill(void* block, std::string_view key, std::string_view headword,
-                        std::string_view content) noexcept;
+                        std::string_view content, int oneByteKana = -1) noexcept;
 
     std::uint32_t keyLength = 0;
     std::uint32_t headwordLength = 0;
     std::uint32_t contentLength = 0;
     bool inArena = false;
+    bool oneByteKana = false;
 };
 
 // Memos that left a store (changed, erased, cleared) while a snapshot of it

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/ByteLanes.h"
+
 namespace cp932 {
 namespace {
 
@@ -273,7 +275,9 @@ class DecodeTable {
     // first after a byte beyond ASCII (most of them begin one in Japanese
     // text; a byte that is a character of its own never does), and passes
     // runs of ASCII bytes in a loop of their own.
-    bool Holds(std::string_view bytes) const {
+    // Whether every character is one the table holds; `oneByteKana` is set
+    // where one of them is a single byte beyond ASCII.
+    bool Holds(std::string_view bytes, bool& oneByteKana) const {
         const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t size = bytes.size();
         for (std::size_t i = 0; i < size;) {
@@ -286,6 +290,7 @@ class DecodeTable {
             } else if (i + 1 < size && Has(pairBits, b << 8 | s[i + 1])) {
                 i += 2;
             } else if (Has(singleBits, b)) {
+                oneByteKana = oneByteKana || b >= 0x80;
                 ++i;
             } else {
                 return false;
@@ -389,9 +394,17 @@ std::int32_t CharacterOf(unsigned code) {
 }
 
 std::size_t CountInvalid(std::string_view bytes) {
-    if (Table().Holds(bytes)) {
+    bool oneByteKana = false;
+    return CountInvalid(bytes, oneByteKana);
+}
+
+std::size_t CountInvalid(std::string_view bytes, bool& oneByteKana) {
+    oneByteKana = false;
+    if (Table().Holds(bytes, oneByteKana)) {
         return 0;
     }
+    // Characters the table does not hold: the boundaries by lead bytes alone.
+    oneByteKana = HasOneByteKana(bytes);
     std::u16string scratch;
     return DecodeWithIcu(bytes, scratch);
 }
@@ -536,6 +549,40 @@ std::string EncodeUtf8(std::string_view text) {
 bool IsCharBoundary(std::string_view text, std::size_t pos) {
     std::size_t looked = 0;
     return IsCharBoundary(text, pos, 0, looked);
+}
+
+bool HasOneByteKana(std::string_view text) {
+    const char* const s = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    bool trail = false;  // whether byte i is a trail byte
+    for (; i + 64 <= size; i += 64) {
+        const std::uint64_t high =
+            byte_lanes::Bits64(s + i, [](byte_lanes::Bytes v) { return v >= 0x80; });
+        if (high == 0) {
+            trail = false;  // an ASCII byte leads nothing
+            continue;
+        }
+        const std::uint64_t leads =
+            byte_lanes::Bits64(s + i, [](byte_lanes::Bytes v) { return byte_lanes::LeadRange(v); });
+        bool next = false;
+        const std::uint64_t trails = TrailBytes(leads, trail, next);
+        if ((high & ~leads & ~trails) != 0) {
+            return true;
+        }
+        trail = next;
+    }
+    for (i += trail ? 1 : 0; i < size;) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (IsLeadByte(b)) {
+            i += 2;
+        } else if (b >= 0x80) {
+            return true;
+        } else {
+            ++i;
+        }
+    }
+    return false;
 }
 
 }  // namespace cp932

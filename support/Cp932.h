@@ -35,6 +35,9 @@ void DecodeUtf8Into(std::string_view bytes, std::string& out,
 std::int32_t CharacterOf(unsigned code);
 // The number of bytes DecodeInto would find not valid, without decoding.
 std::size_t CountInvalid(std::string_view bytes);
+// The same, telling also whether the bytes hold a one-byte character beyond
+// ASCII where a character begins (HasOneByteKana), found on the way.
+std::size_t CountInvalid(std::string_view bytes, bool& oneByteKana);
 
 // The first character of a text that CP932 cannot hold.
 struct Unencodable {
@@ -105,5 +108,11 @@ inline std::uint64_t TrailBytes(std::uint64_t leads, bool firstIsTrail, bool& ne
     nextIsTrail = __builtin_add_overflow(oddStarts, leads, &sum);
     return (even ^ (sum << 1)) & follows;
 }
+
+// Whether CP932 text holds a one-byte character beyond ASCII (half-width
+// kana: ｶ, ﾉ) where a character begins, by the rule of the searches: a byte
+// that may be a lead byte takes the next one. Such bytes stand in most
+// Japanese text as trail bytes (ﾉ, C9, in に), which do not count.
+bool HasOneByteKana(std::string_view text);
 
 }  // namespace cp932

@@ -184,3 +184,32 @@ TEST(Cp932, CharacterBoundaries) {
 }
 
 }  // namespace
+
+// A half-width kana counts only where a character begins: texts of に (its
+// trail byte C9 is ﾉ), 亜 (88 9F: a trail byte that may also lead) and
+// ASCII, with ﾉ put between two characters at every place, across the
+// 64-byte steps of the scan and both parities of their starts.
+TEST(Cp932, OneByteKanaCountsOnlyWhereACharacterBegins) {
+    const std::string units[] = {"\x82\xC9", "\x88\x9F", "a"};
+    std::string plain;
+    std::vector<std::size_t> boundaries;
+    for (std::size_t i = 0; i < 150; ++i) {
+        boundaries.push_back(plain.size());
+        plain += units[(i * 7 + i / 5) % 3];
+    }
+    boundaries.push_back(plain.size());
+    auto counted = [](const std::string& text) {
+        bool kana = false;
+        cp932::CountInvalid(text, kana);
+        return kana;
+    };
+    EXPECT_FALSE(cp932::HasOneByteKana(plain));
+    EXPECT_FALSE(counted(plain));
+    for (std::size_t at : boundaries) {
+        const std::string text = plain.substr(0, at) + "\xC9" + plain.substr(at);
+        EXPECT_TRUE(cp932::HasOneByteKana(text)) << at;
+        EXPECT_TRUE(counted(text)) << at;
+    }
+    // A lead byte at the end takes nothing and is no kana.
+    EXPECT_FALSE(cp932::HasOneByteKana(plain + "\x88"));
+}

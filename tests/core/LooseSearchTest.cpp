@@ -17,6 +17,7 @@
 #include "memo/LooseSearch.h"
 #include "memo/LooseUtf8Search.h"
 #include "memo/MemoSnapshot.h"
+#include "support/Cp932.h"
 #include "support/LooseFold.h"
 #include "support/TextEncoding.h"
 
@@ -156,6 +157,22 @@ TEST(LooseSearch, NeverAcrossTheTwoTexts) {
     EXPECT_TRUE(LooseSearcher(Sj("ガ")).FoundIn(Sj("ｶﾞ")));
 }
 
+// Whether a one-byte character beyond ASCII begins somewhere, walking
+// character by character (a byte that may be a lead byte takes the next).
+bool OneByteKanaByWalking(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (cp932::IsLeadByte(b)) {
+            i += 2;
+        } else if (b >= 0x80) {
+            return true;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 TEST(LooseSearch, AgreesWithFoldingWholeTexts) {
     std::mt19937 random(23);
     // Forms of カ and ガ in all scripts, the marks, letters in both widths and
@@ -192,6 +209,19 @@ TEST(LooseSearch, AgreesWithFoldingWholeTexts) {
         const bool inEither =
             !PlainLooseSpans(first, needle).empty() || !PlainLooseSpans(second, needle).empty();
         ASSERT_EQ(searcher.FoundInEither(joined, first.size()), inEither)
+            << testing::PrintToString(first) << " " << testing::PrintToString(second) << " "
+            << testing::PrintToString(needle);
+        // As the store searches: told whether the texts hold half-width
+        // kana, found as their bytes are checked.
+        bool kana = false;
+        for (const std::string* t : {&first, &second}) {
+            bool counted = false;
+            cp932::CountInvalid(*t, counted);
+            ASSERT_EQ(counted, OneByteKanaByWalking(*t)) << testing::PrintToString(*t);
+            ASSERT_EQ(cp932::HasOneByteKana(*t), counted) << testing::PrintToString(*t);
+            kana = kana || counted;
+        }
+        ASSERT_EQ(searcher.FoundInEither(joined, first.size(), kana), inEither)
             << testing::PrintToString(first) << " " << testing::PrintToString(second) << " "
             << testing::PrintToString(needle);
     }
@@ -304,6 +334,8 @@ TEST(LooseSearch, TheStoreAndItsSnapshotsSearchLoosely) {
     data.SetMemo(Sj("ｶﾞｲﾄﾞ"), "guide\n");
     data.SetMemo("Apple", Sj("りんご\n"));
     data.SetMemo(Sj("がれー"), "\n");
+    // ﾉ (C9) is also the trail byte of に in the content of カレー.
+    data.SetMemo(Sj("ﾉｰﾄ"), "\n");
     struct Case {
         const char* text;
         std::vector<std::string> exact;
@@ -311,7 +343,7 @@ TEST(LooseSearch, TheStoreAndItsSnapshotsSearchLoosely) {
     };
     const Case cases[] = {
         {"かれー", {}, {"カレー"}}, {"ガイド", {}, {"ｶﾞｲﾄﾞ"}}, {"ＡＰＰＬＥ", {}, {"Apple"}},
-        {"リンゴ", {}, {"Apple"}},  {"GUIDE", {}, {"ｶﾞｲﾄﾞ"}},
+        {"リンゴ", {}, {"Apple"}},  {"GUIDE", {}, {"ｶﾞｲﾄﾞ"}},  {"の", {}, {"ﾉｰﾄ"}},
     };
     const MemoSnapshot snapshot = data.Snapshot();
     for (const Case& c : cases) {
