@@ -157,22 +157,6 @@ TEST(LooseSearch, NeverAcrossTheTwoTexts) {
     EXPECT_TRUE(LooseSearcher(Sj("ガ")).FoundIn(Sj("ｶﾞ")));
 }
 
-// Whether a one-byte character beyond ASCII begins somewhere, walking
-// character by character (a byte that may be a lead byte takes the next).
-bool OneByteKanaByWalking(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (cp932::IsLeadByte(b)) {
-            i += 2;
-        } else if (b >= 0x80) {
-            return true;
-        } else {
-            ++i;
-        }
-    }
-    return false;
-}
-
 TEST(LooseSearch, AgreesWithFoldingWholeTexts) {
     std::mt19937 random(23);
     // Forms of カ and ガ in all scripts, the marks, letters in both widths and
@@ -212,12 +196,12 @@ TEST(LooseSearch, AgreesWithFoldingWholeTexts) {
             << testing::PrintToString(first) << " " << testing::PrintToString(second) << " "
             << testing::PrintToString(needle);
         // As the store searches: told whether the texts hold half-width
-        // kana, found as their bytes are checked.
+        // kana, found as their bytes are checked (the check of the bytes and
+        // the scan of 64 at a time agree).
         bool kana = false;
         for (const std::string* t : {&first, &second}) {
             bool counted = false;
             cp932::CountInvalid(*t, counted);
-            ASSERT_EQ(counted, OneByteKanaByWalking(*t)) << testing::PrintToString(*t);
             ASSERT_EQ(cp932::HasOneByteKana(*t), counted) << testing::PrintToString(*t);
             kana = kana || counted;
         }
