@@ -151,19 +151,19 @@ void TBroltMemoAppForm::BuildWidgets() {
         },
         5);
     flow = new DocumentFlow(this, memoDoc, *recentFiles);
-    connect(flow, &DocumentFlow::LoadStarted, this, [this](const QString& name) {
+    // What the window waits for in the background, in the status bar.
+    const auto showBusy = [this] {
+        statusPanels->ShowBusy(flow->Loading()        ? loadingText
+                               : browser->Searching() ? QString("検索しています…")
+                                                      : QString());
+        UpdateActions();
+    };
+    connect(flow, &DocumentFlow::LoadStarted, this, [this, showBusy](const QString& name) {
         loadingText = QString("「%1」を読み込んでいます…").arg(name);
-        ShowBusy();
-        UpdateActions();
+        showBusy();
     });
-    connect(flow, &DocumentFlow::LoadEnded, this, [this] {
-        ShowBusy();
-        UpdateActions();
-    });
-    connect(browser, &MemoBrowser::SearchingChanged, this, [this] {
-        ShowBusy();
-        UpdateActions();
-    });
+    connect(flow, &DocumentFlow::LoadEnded, this, showBusy);
+    connect(browser, &MemoBrowser::SearchingChanged, this, showBusy);
     // A search from the find dialog, once through.
     connect(browser, &MemoBrowser::FindEnded, this, [this](int count) {
         if (count > 0) {

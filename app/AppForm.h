@@ -175,10 +175,6 @@ class TBroltMemoAppForm : public QMainWindow {
     void UpdateFileState();
     // An open has ended (`read`: the book was taken).
     void BookOpened(bool read);
-    // The busy cursor and a word in the status bar while the window waits
-    // for work in the background (a book read, a search from the find
-    // dialog): the window still answers meanwhile.
-    void ShowBusy();
 
     // What the status bar says while a long memo is being copied.
     static constexpr const char* kCopyingMemo = "メモをコピーしています…";
@@ -199,7 +195,6 @@ class TBroltMemoAppForm : public QMainWindow {
     SearchField* edtSearch = nullptr;
     QToolButton* tbtnHitsOnly = nullptr;
     QString loadingText;             // the status bar's word while a book is read
-    QString busyText;                // the word ShowBusy put there, if any
     SearchSwitches searchSwitches;   // as the settings file has them
     RomajiLoader* romaji = nullptr;  // a child of the window
 };

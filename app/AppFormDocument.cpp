@@ -77,26 +77,6 @@ void TBroltMemoAppForm::BookOpened(bool) {
     UpdateActions();
 }
 
-void TBroltMemoAppForm::ShowBusy() {
-    const QString text = flow->Loading()        ? loadingText
-                         : browser->Searching() ? QString("検索しています…")
-                                                : QString();
-    if (text.isEmpty()) {
-        unsetCursor();
-        // Only its own word: a hint or a notice shown since stays.
-        if (!busyText.isEmpty() && statusBar()->currentMessage() == busyText) {
-            statusBar()->clearMessage();
-        }
-    } else {
-        // The busy cursor of work in the background: the window still answers.
-        setCursor(Qt::BusyCursor);
-        if (text != busyText || statusBar()->currentMessage().isEmpty()) {
-            statusBar()->showMessage(text);
-        }
-    }
-    busyText = text;
-}
-
 void TBroltMemoAppForm::StartInstances(const std::vector<std::string>& files) {
     const QString program = QCoreApplication::applicationFilePath();
     for (const std::string& path : files) {

@@ -9,7 +9,7 @@
 
 #include "support/Message.h"
 
-StatusPanels::StatusPanels(QStatusBar* bar) {
+StatusPanels::StatusPanels(QStatusBar* statusBar) : bar(statusBar) {
     fileState = new QWidget(bar);
     fileState->setObjectName("statusFileState");
     notices = new QHBoxLayout(fileState);
@@ -111,4 +111,21 @@ void StatusPanels::Adjust() {
     QStyle* s = grip->style();
     grip->setFixedWidth(s->pixelMetric(QStyle::PM_ScrollBarExtent) +
                         2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth));
+}
+
+void StatusPanels::ShowBusy(const QString& text) {
+    QWidget* window = bar->window();
+    if (text.isEmpty()) {
+        window->unsetCursor();
+        // Only its own word: a hint or a notice shown since stays.
+        if (!busyText.isEmpty() && bar->currentMessage() == busyText) {
+            bar->clearMessage();
+        }
+    } else {
+        window->setCursor(Qt::BusyCursor);
+        if (text != busyText || bar->currentMessage().isEmpty()) {
+            bar->showMessage(text);
+        }
+    }
+    busyText = text;
 }

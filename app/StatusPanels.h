@@ -3,7 +3,8 @@
 // The status bar's permanent panels, right of the hints: the book's file
 // state (read-only, unsaved changes, what another program did to the file),
 // the book's encoding, the position of the selection and the room for the
-// size grip.
+// size grip; and the word and the busy cursor while the window waits for
+// work in the background.
 
 #include <QString>
 
@@ -34,6 +35,11 @@ class StatusPanels {
     void ShowPosition(int position, int count);
     // How many memos the search in force hit; nothing without a search.
     void ShowHits(bool inForce, int count);
+    // The busy cursor over the window and `text` in the status bar while
+    // the window waits for work in the background (a book read, a search
+    // from the find dialog); an empty text ends both. The window still
+    // answers meanwhile.
+    void ShowBusy(const QString& text);
     // Measures the panels again (the font or the style changed).
     void Adjust();
 
@@ -44,6 +50,8 @@ class StatusPanels {
     QLabel* AddNotice(const char* name, const QString& text, const QString& tip);
     void FitPosition();
 
+    QStatusBar* bar;
+    QString busyText;  // the word ShowBusy put there, if any
     QWidget* fileState;
     QHBoxLayout* notices;
     QLabel* readOnly;
