@@ -5,49 +5,46 @@
 #include "support/Collation.h"
 
 BmCmdDeleteMemo::BmCmdDeleteMemo(BroltMemoDoc* doc, std::string_view hw)
-    : BmCommand(doc), existed(false), headword(hw), keyedUnder(CollationChanges()) {
-    key.assign(CollationKey(hw, doc->Data().Encoding()));
-    const std::size_t at = doc->Data().IndexOfKey(key);
+    : BmCommand(doc), existed(false), keyedUnder(CollationChanges()) {
+    BroltMemoData& data = doc->Data();
+    const std::string key = CollationKey(hw, data.Encoding());
+    const std::size_t at = data.IndexOfKey(key);
     existed = at != BroltMemoData::npos;
-    if (existed) {
-        content.assign(doc->Data().ContentAt(at));
-    }
+    memo = existed ? data.HoldMemoAt(at) : HeldMemo(key, hw, {});
 }
 
 BmCmdDeleteMemo::BmCmdDeleteMemo(BroltMemoDoc* doc, std::size_t index)
     : BmCommand(doc),
       existed(true),
-      headword(doc->Data().HeadwordAt(index)),
-      content(doc->Data().ContentAt(index)),
-      key(doc->Data().KeyAt(index)),
+      memo(doc->Data().HoldMemoAt(index)),
       keyedUnder(CollationChanges()) {}
 
-std::string_view BmCmdDeleteMemo::Key() {
+void BmCmdDeleteMemo::Rekey() {
     if (keyedUnder != CollationChanges()) {
-        key.assign(CollationKey(headword, document->Data().Encoding()));
+        const std::string_view hw = memo.Headword();
+        memo = HeldMemo(CollationKey(hw, document->Data().Encoding()), hw, memo.Content());
         keyedUnder = CollationChanges();
     }
-    return key;
 }
 
 void BmCmdDeleteMemo::Do() {
-    const std::string_view k = Key();
+    Rekey();
     BmCommand::Do();
-    document->Data().EraseMemoWithKey(k);
+    document->Data().EraseMemoWithKey(memo.Key());
     document->SetHeadwordToSelect({});
 }
 
 void BmCmdDeleteMemo::NoteReplaced(MemoBaseNotes& notes) const {
-    notes.NoteMemo(headword, existed ? std::optional<std::string_view>(content) : std::nullopt,
+    notes.NoteMemo(memo.Headword(),
+                   existed ? std::optional<std::string_view>(memo.Content()) : std::nullopt,
                    document->Data().Encoding());
 }
 
 void BmCmdDeleteMemo::Undo() {
-    const std::string_view k = Key();
+    Rekey();
     // Nothing may fail once the memo is back.
-    LargeString select(headword);
-    LargeString selectKey(k);
-    document->Data().SetMemoWithKey(k, headword, content);
+    HeldMemo select(memo);
+    document->Data().PutMemo(memo);
     BmCommand::Undo();
-    document->SetHeadwordToSelect(std::move(select), std::move(selectKey));
+    document->SetMemoToSelect(std::move(select));
 }

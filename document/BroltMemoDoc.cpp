@@ -114,6 +114,7 @@ void BroltMemoDoc::ResetState() {
     modified = false;
     headwordToSelect.clear();
     keyToSelect.clear();
+    memoToSelect = HeldMemo();
 }
 
 std::string BroltMemoDoc::BackupName(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "command/CCommandProcessor.h"
 #include "memo/BookImport.h"
 #include "memo/BroltMemoData.h"
+#include "memo/HeldMemo.h"
 #include "memo/MemoMerge.h"
 #include "support/Collation.h"
 #include "support/FileVersion.h"
@@ -174,18 +175,30 @@ class BroltMemoDoc {
     // its history, also one that failed halfway (what may be done next
     // follows them: a window's enabled commands). One listener; empty for none.
     void SetChangeListener(std::function<void()> listener) { changed = std::move(listener); }
-    std::string_view HeadwordToSelect() const { return headwordToSelect; }
+    std::string_view HeadwordToSelect() const {
+        return memoToSelect ? memoToSelect.Headword() : std::string_view(headwordToSelect);
+    }
     // Its collation key where the command that set it knew it, else empty:
     // a headword of megabytes is then not keyed again to find it.
     std::string_view KeyToSelect() const {
-        return keyToSelectUnder == CollationChanges() ? std::string_view(keyToSelect)
-                                                      : std::string_view();
+        if (keyToSelectUnder != CollationChanges()) {
+            return {};
+        }
+        return memoToSelect ? memoToSelect.Key() : std::string_view(keyToSelect);
     }
     // Takes ready strings and cannot fail, so that a command can change the
     // store and then set the selection without a failure in between.
     void SetHeadwordToSelect(LargeString headword, LargeString key = {}) noexcept {
         headwordToSelect = std::move(headword);
         keyToSelect = std::move(key);
+        memoToSelect = HeldMemo();
+        keyToSelectUnder = CollationChanges();
+    }
+    // The same for a memo put back whole: its record is shared, not copied.
+    void SetMemoToSelect(HeldMemo memo) noexcept {
+        headwordToSelect.clear();
+        keyToSelect.clear();
+        memoToSelect = std::move(memo);
         keyToSelectUnder = CollationChanges();
     }
     BroltMemoData& Data() { return data; }
@@ -238,6 +251,7 @@ class BroltMemoDoc {
     CCommandProcessor commands;
     LargeString headwordToSelect;  // on huge pages, as a headword may run to megabytes
     LargeString keyToSelect;
+    HeldMemo memoToSelect;  // in place of the two above when set
     unsigned keyToSelectUnder = 0;
     FileVersion diskVersion;
     // What was replaced before a copy was saved under another name, which

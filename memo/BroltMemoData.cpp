@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "memo/HeldMemo.h"
 #include "memo/LooseSearch.h"
 #include "memo/LooseUtf8Search.h"
 #include "memo/MemoFormat.h"
@@ -72,12 +73,32 @@ BroltMemoData::Record* BroltMemoData::Record::Make(RecordArena& arena, std::stri
 }
 
 void BroltMemoData::Record::Destroy(Record* r) noexcept {
-    if (r && !r->inArena) {
+    if (r && !r->inArena && r->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         const std::size_t size =
             sizeof(Record) + r->keyLength + r->headwordLength + r->contentLength;
         r->~Record();
         large_memory::Free(r, size);
     }
+}
+
+bool BroltMemoData::Record::AddOwner() noexcept {
+    std::uint16_t n = owners.load(std::memory_order_relaxed);
+    do {
+        if (n == std::numeric_limits<std::uint16_t>::max()) {
+            return false;
+        }
+    } while (!owners.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+    return true;
+}
+
+bool BroltMemoData::Record::LeaveArena(RecordArena& arena) noexcept {
+    if (!inArena ||
+        !arena.Disown(this, sizeof(Record) + keyLength + headwordLength + contentLength)) {
+        return false;
+    }
+    inArena = false;
+    owners.store(1, std::memory_order_relaxed);
+    return true;
 }
 
 namespace {
@@ -262,6 +283,38 @@ std::size_t BroltMemoData::EraseMemoWithKey(std::string_view key) {
     memos.erase(memos.begin() + static_cast<std::ptrdiff_t>(i));
     Changed();
     return 1;
+}
+
+HeldMemo BroltMemoData::HoldMemoAt(std::size_t i) {
+    Record* r = memos.at(i);
+    if (r->InArena() && !r->LeaveArena(arena)) {
+        // One of many in a block of the arena, so not large: a copy.
+        return HeldMemo(r->Key(), r->Headword(), r->Content());
+    }
+    return HeldMemo(HeldMemo::Share(r));
+}
+
+void BroltMemoData::PutMemo(const HeldMemo& memo) {
+    if (!memo) {
+        throw std::invalid_argument("no memo to put back");
+    }
+    const std::string_view key = memo.Key();
+    const std::size_t i = LowerBound(key);
+    const bool replace = i < memos.size() && memos[i]->Key() == key;
+    // Room first, so that nothing fails once the record is shared.
+    if (replace) {
+        PrepareRetire(1, false);
+    } else {
+        reserve_one_more(memos);
+    }
+    Record* r = HeldMemo::Share(memo.record);
+    if (replace) {
+        Retire(memos[i]);
+        memos[i] = r;
+    } else {
+        memos.insert(memos.begin() + static_cast<std::ptrdiff_t>(i), r);
+    }
+    Changed();
 }
 
 void BroltMemoData::SetTemplate(std::string_view headword, std::string_view content) {

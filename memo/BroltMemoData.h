@@ -27,6 +27,7 @@
 #include "support/LargeMemory.h"
 #include "support/TextEncoding.h"
 
+class HeldMemo;
 class MemoSnapshot;
 
 // What LoadFromFile met, for reports such as `bmemo check`.
@@ -76,6 +77,14 @@ class BroltMemoData {
     // a headword of megabytes is not keyed again.
     void SetMemoWithKey(std::string_view key, std::string_view headword, std::string_view content);
     std::size_t EraseMemoWithKey(std::string_view key);
+    // The memo at `i`, kept whole for as long as the HeldMemo lives, also
+    // after it leaves the store, and shared rather than copied where it
+    // can be: a memo of megabytes then costs nothing to keep.
+    HeldMemo HoldMemoAt(std::size_t i);
+    // Puts a held memo at its key's place (replacing a memo of the same key),
+    // its record shared. Its key must be the collation key in force (as
+    // KeyAt's are); raises std::invalid_argument for an empty HeldMemo.
+    void PutMemo(const HeldMemo& memo);
 
     // The encoding of every text of the store (and of texts passed to it),
     // and whether its file begins with UTF-8's byte-order mark. A store

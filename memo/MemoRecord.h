@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,18 @@ class BroltMemoData::Record {
     // (HasOneByteKana): a load finds it as it checks the bytes.
     static Record* Make(RecordArena& arena, std::string_view key, std::string_view headword,
                         std::string_view content, bool oneByteKana);
+    // Lets go of one owner of a record not in an arena (the store's list, a
+    // snapshot's holder, a HeldMemo) and frees it with the last; does nothing
+    // to one in an arena.
     static void Destroy(Record* r) noexcept;
+    // One more owner of a record not in an arena; false when the count is
+    // full, and then the caller makes a copy instead.
+    bool AddOwner() noexcept;
+    bool InArena() const { return inArena; }
+    // Takes a record out of `arena`'s hands when it lies in a block of its
+    // own there (a memo of megabytes does): it is then freed as one made on
+    // its own. False, and nothing changes, for one that shares a block.
+    bool LeaveArena(RecordArena& arena) noexcept;
 
     std::string_view Key() const { return {Bytes(), keyLength}; }
     std::string_view Headword() const { return {Bytes() + keyLength, headwordLength}; }
@@ -67,7 +79,12 @@ class BroltMemoData::Record {
     std::uint32_t contentLength = 0;
     bool inArena = false;
     bool oneByteKana = false;
+    // Owners of a record not in an arena: the store's list, and the
+    // HeldMemos and snapshot holders that keep it after it left (any thread
+    // may let go of one).
+    std::atomic<std::uint16_t> owners{1};
 };
+static_assert(sizeof(BroltMemoData::Record) == 16, "a million records' headers stay small");
 
 // Memos that left a store (changed, erased, cleared) while a snapshot of it
 // may still read them. The snapshots taken since the last memo went here

@@ -83,6 +83,19 @@ void* RecordArena::Allocate(std::size_t size, std::size_t align) {
     return block.base;
 }
 
+bool RecordArena::Disown(const void* p, std::size_t size) noexcept {
+    // A block shared by smaller requests is larger than four times any of
+    // them, so a block of exactly this size at this address is one's own.
+    const auto it = std::find_if(blocks_.begin(), blocks_.end(), [&](const Block& block) {
+        return block.base == p && block.size == size;
+    });
+    if (it == blocks_.end() || it->base + it->size == end_) {
+        return false;
+    }
+    blocks_.erase(it);
+    return true;
+}
+
 void RecordArena::Adopt(RecordArena&& other) {
     if (other.blocks_.empty()) {
         return;

@@ -29,6 +29,10 @@ class RecordArena {
     // Takes every block of `other`, which is left empty.
     void Adopt(RecordArena&& other);
     void Swap(RecordArena& other) noexcept;
+    // Lets go of the block that begins at `p` when it is `size` bytes of a
+    // block made for one large request alone: the caller frees it from then
+    // on (large_memory::Free). False for any other room.
+    bool Disown(const void* p, std::size_t size) noexcept;
     bool Empty() const { return blocks_.empty(); }
 
   private:

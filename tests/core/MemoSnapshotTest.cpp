@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -17,6 +18,7 @@
 #include "TestSupport.h"
 #include "document/BroltMemoDoc.h"
 #include "memo/BroltMemoData.h"
+#include "memo/HeldMemo.h"
 #include "memo/MemoSnapshot.h"
 
 namespace {
@@ -71,6 +73,62 @@ TEST(MemoSnapshot, KeepsTheMemosAsTheyWereWhateverTheStoreDoes) {
     Positions hits;
     EXPECT_TRUE(snapshots[0].FindMemoIndexes(Sj("内容1"), hits));
     EXPECT_EQ(hits.size(), 11u);  // 1 and 10 to 19
+}
+
+// The memo a deletion keeps for its undo shares the store's record: what it
+// holds stays whole whatever the store and its snapshots do (the sanitizers
+// see a record freed early or twice), and put back it is the memo it was.
+TEST(MemoSnapshot, AHeldMemoStaysWholeAndGoesBackAsItWas) {
+    TempDir dir;
+    const std::string big(200000, 'x');  // a block of the load's arena of its own
+    WriteBytes(dir / "book.txt", "big\r\n" + big + "\r\n\r\nsmall\r\nshort\r\n\r\n");
+    struct Case {
+        const char* headword;
+        bool edited;  // changed after the load: a record on the heap
+        bool shared;  // held without a copy
+    };
+    const Case cases[] = {{"big", false, true}, {"small", false, false}, {"big", true, true}};
+    for (const Case& c : cases) {
+        for (const bool snapshots : {false, true}) {
+            SCOPED_TRACE(std::string(c.headword) + (c.edited ? " edited" : "") +
+                         (snapshots ? " with snapshots" : ""));
+            std::optional<HeldMemo> held;
+            std::optional<MemoSnapshot> early;  // sees the memo before it goes
+            std::string content;
+            Memos whole;
+            {
+                BroltMemoData data;
+                data.LoadFromFile(dir / "book.txt");
+                if (c.edited) {
+                    data.SetMemo(c.headword, big + "y\n");
+                }
+                whole = AllMemos(data);
+                if (snapshots) {
+                    early = data.Snapshot();
+                }
+                const std::size_t at = data.IndexOf(c.headword);
+                content = data.ContentAt(at);
+                held = data.HoldMemoAt(at);
+                EXPECT_EQ(held->Content().data() == data.ContentAt(at).data(), c.shared);
+                const HeldMemo copy(*held);
+                for (int round = 0; round < 2; ++round) {
+                    EXPECT_EQ(data.EraseMemoWithKey(held->Key()), 1u);
+                    std::optional<MemoSnapshot> late;  // lets go of its holder at once
+                    if (snapshots) {
+                        late = data.Snapshot();
+                    }
+                    data.PutMemo(round == 0 ? *held : copy);
+                    EXPECT_EQ(AllMemos(data), whole);
+                }
+                data.Clear();
+            }  // the store gone, and its arena with it
+            if (early) {
+                EXPECT_EQ(AllMemos(*early), whole);
+            }
+            EXPECT_EQ(held->Headword(), c.headword);
+            EXPECT_EQ(held->Content(), content);
+        }
+    }
 }
 
 TEST(MemoSnapshot, RevisionChangesWithTheMemosOnly) {
