@@ -74,8 +74,7 @@ BroltMemoData::Record* BroltMemoData::Record::Make(RecordArena& arena, std::stri
 
 void BroltMemoData::Record::Destroy(Record* r) noexcept {
     if (r && !r->inArena && r->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        const std::size_t size =
-            sizeof(Record) + r->keyLength + r->headwordLength + r->contentLength;
+        const std::size_t size = r->Footprint();
         r->~Record();
         large_memory::Free(r, size);
     }
@@ -92,8 +91,7 @@ bool BroltMemoData::Record::AddOwner() noexcept {
 }
 
 bool BroltMemoData::Record::LeaveArena(RecordArena& arena) noexcept {
-    if (!inArena ||
-        !arena.Disown(this, sizeof(Record) + keyLength + headwordLength + contentLength)) {
+    if (!inArena || !arena.Disown(this, Footprint())) {
         return false;
     }
     inArena = false;
@@ -254,18 +252,30 @@ void BroltMemoData::SetMemo(std::string_view headword, std::string_view content)
 
 void BroltMemoData::SetMemoWithKey(std::string_view key, std::string_view headword,
                                    std::string_view content) {
-    std::size_t i = LowerBound(key);
-    if (i < memos.size() && memos[i]->Key() == key) {
+    const Place at = PlaceFor(key);
+    // A stored headword keeps the bytes it was first stored with.
+    Put(at, Record::Make(key, at.replace ? memos[at.index]->Headword() : headword, content));
+}
+
+BroltMemoData::Place BroltMemoData::PlaceFor(std::string_view key) {
+    const std::size_t i = LowerBound(key);
+    const bool replace = i < memos.size() && memos[i]->Key() == key;
+    // Room first, so that putting a record there cannot fail.
+    if (replace) {
         PrepareRetire(1, false);
-        Record* old = memos[i];
-        memos[i] = Record::Make(key, old->Headword(), content);
-        Retire(old);
-        Changed();
-        return;
+    } else {
+        reserve_one_more(memos);
     }
-    reserve_one_more(memos);  // so that the insertion cannot throw after Make
-    Record* r = Record::Make(key, headword, content);
-    memos.insert(memos.begin() + static_cast<std::ptrdiff_t>(i), r);
+    return {i, replace};
+}
+
+void BroltMemoData::Put(Place at, Record* r) noexcept {
+    if (at.replace) {
+        Retire(memos[at.index]);
+        memos[at.index] = r;
+    } else {
+        memos.insert(memos.begin() + static_cast<std::ptrdiff_t>(at.index), r);
+    }
     Changed();
 }
 
@@ -298,23 +308,8 @@ void BroltMemoData::PutMemo(const HeldMemo& memo) {
     if (!memo) {
         throw std::invalid_argument("no memo to put back");
     }
-    const std::string_view key = memo.Key();
-    const std::size_t i = LowerBound(key);
-    const bool replace = i < memos.size() && memos[i]->Key() == key;
-    // Room first, so that nothing fails once the record is shared.
-    if (replace) {
-        PrepareRetire(1, false);
-    } else {
-        reserve_one_more(memos);
-    }
-    Record* r = HeldMemo::Share(memo.record);
-    if (replace) {
-        Retire(memos[i]);
-        memos[i] = r;
-    } else {
-        memos.insert(memos.begin() + static_cast<std::ptrdiff_t>(i), r);
-    }
-    Changed();
+    const Place at = PlaceFor(memo.Key());
+    Put(at, HeldMemo::Share(memo.record));
 }
 
 void BroltMemoData::SetTemplate(std::string_view headword, std::string_view content) {

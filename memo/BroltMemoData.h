@@ -187,6 +187,14 @@ class BroltMemoData {
   private:
     // First position whose key is not less than `key`.
     std::size_t LowerBound(std::string_view key) const;
+    // Where a memo of `key` goes, with room made for it; then Put sets it
+    // there (in place of the memo of that key, if any), and cannot fail.
+    struct Place {
+        std::size_t index;
+        bool replace;
+    };
+    Place PlaceFor(std::string_view key);
+    void Put(Place at, Record* r) noexcept;
     // Takes `sorted` and the arena that holds those of its records made in one.
     void ReplaceAll(RecordVector&& sorted, RecordArena&& room, std::string&& tmplHeadword,
                     std::string&& tmplContent, std::string&& tail);

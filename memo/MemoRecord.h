@@ -70,6 +70,10 @@ class BroltMemoData::Record {
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
     static std::size_t Size(std::string_view key, std::string_view headword,
                             std::string_view content);
+    // Its bytes, header included: Size of its texts.
+    std::size_t Footprint() const {
+        return sizeof(Record) + keyLength + headwordLength + contentLength;
+    }
     // `oneByteKana`: HasOneByteKana's answer, or -1 to work it out here.
     static Record* Fill(void* block, std::string_view key, std::string_view headword,
                         std::string_view content, int oneByteKana = -1) noexcept;

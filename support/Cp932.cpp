@@ -274,9 +274,8 @@ class DecodeTable {
     // which stay in the nearest cache) instead of the table, tries a pair
     // first after a byte beyond ASCII (most of them begin one in Japanese
     // text; a byte that is a character of its own never does), and passes
-    // runs of ASCII bytes in a loop of their own.
-    // Whether every character is one the table holds; `oneByteKana` is set
-    // where one of them is a single byte beyond ASCII.
+    // runs of ASCII bytes in a loop of their own. `oneByteKana` is set where
+    // a character is a single byte beyond ASCII.
     bool Holds(std::string_view bytes, bool& oneByteKana) const {
         const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
         const std::size_t size = bytes.size();
